@@ -1,0 +1,45 @@
+#pragma once
+// Text files read item by item: an item ends at a comma or a line end, with
+// the quote, blank, NUL and CTRL-Z rules that decide what a configuration
+// means and where a caller-log entry's fields stand.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calloscn {
+
+class ItemReader {
+ public:
+  ItemReader();
+  ~ItemReader();
+  ItemReader(const ItemReader&) = delete;
+  ItemReader& operator=(const ItemReader&) = delete;
+
+  // Opens an existing file (configured path). RunError 52, 53, 55, 64, 67,
+  // 70, 75, 76 as the file system answers.
+  void open(std::string_view path);
+  bool isOpen() const;
+  // True when no item is left to begin; reads at most one byte ahead.
+  bool atEnd();
+  // One item as text. RunError 62 past the end, 5 for an item above the
+  // text limit, 52 when closed.
+  std::string readText();
+  // The same item as a view into the reader's storage, valid until the next
+  // call on this reader. The caller-log scan uses it to avoid a copy.
+  std::string_view readTextView();
+  std::int16_t readInteger();
+  float readSingle();
+  double readDouble();
+  // Releases the file; closing a reader that is not open does nothing.
+  void close();
+
+ private:
+  // Implementation state (file descriptor, buffer, positions, end flag).
+  struct State;
+  State* state_;
+};
+
+}  // namespace calloscn

@@ -1,0 +1,20 @@
+#pragma once
+// Configured paths mapped onto this file system. A configured path may be
+// written for the board's original platform: "\" and "/" both separate
+// directories, a drive prefix such as "C:" is dropped, and a component that
+// does not exist under its exact name is matched to a directory entry whose
+// name differs only in letter case.
+
+#include <string>
+#include <string_view>
+
+namespace calloscn {
+
+// Checks the configured path (RunError 52 when empty, 64 for a wildcard or
+// a forbidden character) and maps it. Every directory component must exist
+// (RunError 76 otherwise); the last component is matched when an entry of
+// that name exists in any letter case, else kept as written (a new file is
+// created under the name as written). Does not open anything.
+std::string hostPath(std::string_view configured);
+
+}  // namespace calloscn

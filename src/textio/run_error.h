@@ -1,0 +1,63 @@
+#pragma once
+// Numbered run errors. Every operation that fails throws a RunError at once
+// and does not return; the run sequence catches it in exactly one place
+// (the error trap) and decides between a stop screen and the failure report.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace calloscn {
+
+// Where in the program a failing operation stands. The failure report shows
+// the value as two groups of four upper-case hexadecimal digits (high and low
+// half), so each operation that can fail keeps its own fixed number here.
+enum class Site : std::uint32_t {
+  unknown = 0x0000'0000,
+  // Text operations and number rules.
+  leftPart = 0x0001'0010,
+  rightPart = 0x0001'0018,
+  middlePart = 0x0001'0020,
+  repeatChar = 0x0001'0028,
+  charOf = 0x0001'0030,
+  joinText = 0x0001'0038,
+  roundToInteger = 0x0001'0040,
+  readNumber = 0x0001'0048,
+  toSingle = 0x0001'0050,
+  // Item reader.
+  readerOpen = 0x0002'0010,
+  readerAtEnd = 0x0002'0018,
+  readText = 0x0002'0020,
+  readInteger = 0x0002'0028,
+  readSingle = 0x0002'0030,
+  readDouble = 0x0002'0038,
+  readerByte = 0x0002'0040,
+  // Text writer.
+  writerOpen = 0x0003'0010,
+  writerWrite = 0x0003'0018,
+  writerEndLine = 0x0003'0020,
+  writerClose = 0x0003'0028,
+  // Console and command processor.
+  moveCursor = 0x0004'0010,
+  shellCommand = 0x0004'0018,
+  // Run control and analysis.
+  resumeAtEnd = 0x0005'0010,
+  callerEntry = 0x0005'0018,
+};
+
+struct RunError : std::exception {
+  int number;  // 1 ... 255, see errorMessage
+  Site site;   // the operation that failed
+
+  RunError(int number, Site site) noexcept : number(number), site(site) {}
+  const char* what() const noexcept override;
+};
+
+// The message of an error number exactly as the failure report prints it;
+// "Unprintable error" for a number without one.
+const char* errorMessage(int number);
+
+// "SSSS:OOOO" for a site.
+std::string siteText(Site site);
+
+}  // namespace calloscn

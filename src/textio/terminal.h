@@ -1,0 +1,50 @@
+#pragma once
+// Shows the in-memory console on the process's standard output and reads
+// the keyboard. On a terminal: code page 437 converted to the locale's
+// character set, colours as SGR, only changed cells redrawn, modes restored
+// at the end and when interrupted. Without a terminal: no escape sequence is
+// written, and the final screen is written once as plain text lines.
+
+#include <string_view>
+
+#include "textio/console.h"
+
+namespace calloscn {
+
+class Terminal {
+ public:
+  Terminal();   // looks at standard input and output; prepares the keyboard
+  ~Terminal();  // restores terminal modes
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool outputIsTerminal() const;
+  bool inputIsTerminal() const;
+
+  // Shows the newest state of the console at a bounded frame rate; cheap
+  // enough to call for every caller entry.
+  void frame(const Console& con);
+  // Shows the console now, in full, with any new beeps sounded.
+  void show(const Console& con);
+  // Before the screen is first cleared its contents are unknown: output of
+  // that time (the failure report) is written as plain lines at the
+  // terminal's cursor, with or without a terminal.
+  void writePlain(std::string_view cp437Bytes);
+  // Waits until a key is pressed during the wait or the time has passed
+  // (18 ticks of 18.2 a second per second). Keys typed before do not end it;
+  // the key that ends it stays unread. Skipped when output is no terminal.
+  void pauseForKey(const Console& con, int seconds);
+  // The failure report's prompt: a short pause, typed-ahead keys discarded,
+  // one key press awaited and not echoed.
+  void awaitKeyPress();
+  // The end of the run: the last screen shown with the cursor where the
+  // console's cursor is; without a terminal, the screen (once cleared) is
+  // written as plain text lines, trailing blanks and empty rows dropped.
+  void finish(const Console& con);
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace calloscn

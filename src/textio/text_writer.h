@@ -1,0 +1,37 @@
+#pragma once
+// Report files written line by line, lines ended by CR LF. A report is never
+// left half-written: the bytes go to a temporary file beside the target,
+// which close() flushes to disk and renames over the target. If anything
+// fails, or the writer is destroyed without close(), the previous file stays
+// as it was and the temporary file is removed.
+
+#include <string>
+#include <string_view>
+
+namespace calloscn {
+
+class TextWriter {
+ public:
+  TextWriter();
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers.
+  void open(std::string_view path);
+  bool isOpen() const;
+  void write(std::string_view text);
+  void writeNumber(long long value);   // printForm of a whole number
+  void writeNumber(int value) { writeNumber(static_cast<long long>(value)); }
+  void writeNumber(float value);       // printForm of a single
+  void endLine();                      // CR LF
+  // Writes out, flushes to disk, replaces the target. RunError 61 (disk
+  // full), 75 (write failure). Closing a writer that is not open does nothing.
+  void close();
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace calloscn
