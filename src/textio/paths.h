@@ -8,13 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "textio/run_error.h"
+
 namespace calloscn {
 
 // Checks the configured path (RunError 52 when empty, 64 for a wildcard or
 // a forbidden character) and maps it. Every directory component must exist
 // (RunError 76 otherwise); the last component is matched when an entry of
 // that name exists in any letter case, else kept as written (a new file is
-// created under the name as written). Does not open anything.
-std::string hostPath(std::string_view configured);
+// created under the name as written). When several entries match, the one
+// whose name sorts first byte by byte is taken, so a run always picks the
+// same file. Does not open anything. The errors carry `site`, the operation
+// that is opening the file.
+std::string hostPath(std::string_view configured, Site site = Site::unknown);
 
 }  // namespace calloscn

@@ -1,0 +1,54 @@
+#include "textio/sysio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace calloscn {
+
+namespace {
+
+// open() is variadic in the C library, so it needs a plain wrapper to sit
+// in a table of function pointers.
+int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int realStat(const char* path, struct stat* st) { return ::stat(path, st); }
+int realLstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+int realFstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+
+constexpr SysCalls kRealCalls = {
+    realOpen,  ::read,   ::write,  ::fsync,    ::close,  ::rename,  ::unlink, realFstat,
+    realStat,  realLstat, ::readlink, ::fchmod, ::fchown, ::opendir, ::readdir, ::closedir,
+};
+
+SysCalls gCalls = kRealCalls;
+
+}  // namespace
+
+const SysCalls& realSysCalls() { return kRealCalls; }
+
+SysCalls& sysCalls() { return gCalls; }
+
+int runErrorFor(int errnoValue, FileUse use) {
+  switch (errnoValue) {
+    case ENOENT: return use == FileUse::reading ? 53 : 76;
+    case ENOTDIR:
+    case ELOOP: return 76;
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS: return 75;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;
+    case EMFILE:
+    case ENFILE: return use == FileUse::reading ? 53 : 67;
+    case EBUSY:
+    case ETXTBSY: return 70;
+    case ENAMETOOLONG: return 64;
+    default: return 75;
+  }
+}
+
+}  // namespace calloscn
