@@ -1,0 +1,326 @@
+#include "textio/item_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textio/file_registry.h"
+#include "textio/number_forms.h"
+#include "textio/paths.h"
+#include "textio/run_error.h"
+#include "textio/sysio.h"
+#include "textio/text_ops.h"
+
+namespace calloscn {
+
+namespace {
+
+// Caller logs run to gigabytes, so the reader takes them in large gulps;
+// the buffer and the one reused item copy stay far below a megabyte.
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr unsigned char kCtrlZ = 26;
+constexpr size_t kMaxItem = static_cast<size_t>(kMaxTextLength);
+
+// The offset of the first byte in p[0, n) that equals one of Cs, or n. The
+// scan of a gigabyte caller log spends nearly all its time here, so it
+// looks at sixteen bytes at a time where the processor allows.
+template <unsigned char... Cs>
+size_t findFirstOf(const unsigned char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 32 <= n; i += 32) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    __m128i hitA = _mm_setzero_si128();
+    __m128i hitB = _mm_setzero_si128();
+    ((hitA = _mm_or_si128(hitA, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
+    ((hitB = _mm_or_si128(hitB, _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hitA)) |
+                (static_cast<unsigned>(_mm_movemask_epi8(hitB)) << 16);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  for (; i + 16 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hit = _mm_setzero_si128();
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    unsigned char c = p[i];
+    if (((c == Cs) || ...)) return i;
+  }
+  return n;
+}
+
+enum class ItemKind { text, number, quoted };
+
+// The bytes that end or interrupt an item of each kind: its separators,
+// the line ends, NUL (dropped) and CTRL-Z (the end of the file).
+size_t findItemStop(ItemKind kind, const unsigned char* p, size_t n) {
+  switch (kind) {
+    case ItemKind::text: return findFirstOf<',', '\r', '\n', 0, kCtrlZ>(p, n);
+    case ItemKind::number: return findFirstOf<',', ' ', '\r', '\n', 0, kCtrlZ>(p, n);
+    case ItemKind::quoted: return findFirstOf<'"', 0, kCtrlZ>(p, n);
+  }
+  return n;
+}
+
+}  // namespace
+
+struct ItemReader::State {
+  int fd = -1;
+  std::unique_ptr<unsigned char[]> buffer;
+  size_t pos = 0;  // next byte to deliver
+  size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
+  // Set at the physical end of the file or at a CTRL-Z; from then on no
+  // byte of the file is read.
+  bool atEndOfFile = false;
+  // The previous item ended with a CR as the buffer's last byte: an LF
+  // that follows belongs to the same line end. Settled by the next call,
+  // so that the item just returned can stay a view into the buffer.
+  bool lineEndPending = false;
+  // The previous item was quoted, or a number ended at a blank: the blanks
+  // and the one separator or line end after it still have to be skipped.
+  bool tailPending = false;
+  // Holds an item that spans a buffer refill or had NULs dropped. Reused,
+  // so reading allocates nothing per item.
+  std::string copy;
+  int registryTicket = 0;
+
+  // Loads the next stretch of the file; false at its end.
+  bool refill() {
+    if (atEndOfFile) return false;
+    ssize_t n;
+    do {
+      n = sysCalls().read(fd, buffer.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw RunError(75, Site::readerByte);
+    pos = 0;
+    len = static_cast<size_t>(n);
+    if (n == 0) atEndOfFile = true;
+    return n > 0;
+  }
+
+  // The next byte without taking it, or -1 at the end of the file.
+  int peek() {
+    if (pos == len && !refill()) return -1;
+    unsigned char c = buffer[pos];
+    if (c == kCtrlZ) {
+      len = pos;
+      atEndOfFile = true;
+      return -1;
+    }
+    return c;
+  }
+
+  void skipBlanks() {
+    for (;;) {
+      while (pos < len && buffer[pos] == ' ') ++pos;
+      if (pos < len || !refill()) return;
+    }
+  }
+
+  // Finishes the line end or the tail of the previous item.
+  void settle() {
+    if (tailPending) {
+      tailPending = false;
+      skipBlanks();
+      int c = peek();
+      if (c == ',' || c == '\n') {
+        ++pos;
+      } else if (c == '\r') {
+        ++pos;
+        lineEndPending = true;
+      }
+    }
+    if (lineEndPending) {
+      lineEndPending = false;
+      if (peek() == '\n') ++pos;
+    }
+  }
+
+  // Collects the bytes of one item from the current position: up to a
+  // separator, a line end or the end of the file for an unquoted item, up
+  // to the closing quote (already past the opening one) for a quoted item.
+  // The result lies in the buffer when it can, else in `copy`.
+  std::string_view collect(ItemKind kind, Site site) {
+    copy.clear();
+    bool copied = false;
+    size_t count = 0;  // bytes of the item so far, NULs not counted
+    for (;;) {
+      if (pos == len && !refill()) {
+        if (kind == ItemKind::quoted) tailPending = true;
+        return copied ? std::string_view(copy) : std::string_view();
+      }
+      const unsigned char* start = buffer.get() + pos;
+      size_t avail = len - pos;
+      size_t stop = findItemStop(kind, start, avail);
+      // An item above the text limit is refused as soon as it gets there,
+      // so a line of a hundred megabytes costs no more memory than any.
+      if (count + stop > kMaxItem) {
+        pos += kMaxItem - count + 1;
+        throw RunError(5, site);
+      }
+      count += stop;
+      if (stop == avail || start[stop] == 0) {
+        copy.append(reinterpret_cast<const char*>(start), stop);
+        copied = true;
+        pos += stop == avail ? stop : stop + 1;
+        continue;
+      }
+      std::string_view item;
+      if (copied) {
+        copy.append(reinterpret_cast<const char*>(start), stop);
+        item = copy;
+      } else {
+        item = std::string_view(reinterpret_cast<const char*>(start), stop);
+      }
+      unsigned char c = start[stop];
+      pos += stop;
+      if (c == kCtrlZ) {
+        len = pos;
+        atEndOfFile = true;
+        if (kind == ItemKind::quoted) tailPending = true;
+        return item;
+      }
+      ++pos;
+      if (c == '\r' && kind != ItemKind::quoted) {
+        if (pos < len) {
+          if (buffer[pos] == '\n') ++pos;
+        } else {
+          lineEndPending = true;
+        }
+      } else if (c == ' ' || c == '"') {
+        tailPending = true;
+      }
+      return item;
+    }
+  }
+
+  // Steps common to every read: the previous item finished, blanks
+  // skipped, and error 62 when nothing is left to begin an item.
+  void beginItem(Site site) {
+    if (fd < 0) throw RunError(52, site);
+    settle();
+    skipBlanks();
+    if (peek() < 0) throw RunError(62, site);
+  }
+
+  double numberItem(Site site) {
+    beginItem(site);
+    return readNumber(collect(ItemKind::number, site));
+  }
+};
+
+ItemReader::ItemReader() : state_(new State) {}
+
+ItemReader::~ItemReader() {
+  close();
+  delete state_;
+}
+
+void ItemReader::open(std::string_view path) {
+  State& s = *state_;
+  if (s.fd >= 0) throw RunError(55, Site::readerOpen);
+  std::string hostName = hostPath(path, Site::readerOpen);
+  const SysCalls& sys = sysCalls();
+  int fd;
+  do {
+    fd = sys.open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw RunError(runErrorFor(errno, FileUse::reading), Site::readerOpen);
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    sys.close(fd);
+    throw RunError(75, Site::readerOpen);
+  }
+  if (!s.buffer) {
+    s.buffer = std::make_unique<unsigned char[]>(kBufferSize);
+    s.copy.reserve(kMaxItem + 1);
+  }
+  s.fd = fd;
+  s.pos = s.len = 0;
+  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+  s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
+}
+
+bool ItemReader::isOpen() const { return state_->fd >= 0; }
+
+bool ItemReader::atEnd() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(52, Site::readerAtEnd);
+  s.settle();
+  return s.peek() < 0;
+}
+
+std::string ItemReader::readText() { return std::string(readTextView()); }
+
+std::string_view ItemReader::readTextView() {
+  State& s = *state_;
+  const Site site = Site::readText;
+  s.beginItem(site);
+  if (s.buffer[s.pos] == '"') {
+    ++s.pos;
+    return s.collect(ItemKind::quoted, site);
+  }
+  std::string_view item = s.collect(ItemKind::text, site);
+  size_t front = 0;
+  while (front < item.size() && (item[front] == ' ' || item[front] == '\t' || item[front] == '\n'))
+    ++front;
+  item.remove_prefix(front);
+  // A quote after leading tabs still opens a quoted text, but the item has
+  // already been cut at its first comma.
+  if (!item.empty() && item.front() == '"') {
+    item.remove_prefix(1);
+    return item.substr(0, item.find('"'));
+  }
+  size_t back = item.size();
+  while (back > 0 && item[back - 1] == ' ') --back;
+  return item.substr(0, back);
+}
+
+std::int16_t ItemReader::readInteger() {
+  const Site site = Site::readInteger;
+  try {
+    return roundToInteger(state_->numberItem(site));
+  } catch (const RunError& e) {
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+  }
+}
+
+float ItemReader::readSingle() {
+  const Site site = Site::readSingle;
+  try {
+    return toSingle(state_->numberItem(site));
+  } catch (const RunError& e) {
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+  }
+}
+
+double ItemReader::readDouble() {
+  const Site site = Site::readDouble;
+  try {
+    return state_->numberItem(site);
+  } catch (const RunError& e) {
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+  }
+}
+
+void ItemReader::close() {
+  State& s = *state_;
+  if (s.fd < 0) return;
+  sysCalls().close(s.fd);
+  file_registry::remove(s.registryTicket);
+  s.fd = -1;
+  s.pos = s.len = 0;
+}
+
+}  // namespace calloscn

@@ -1,0 +1,469 @@
+#include "textio/item_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <random>
+
+#include "textio/number_forms.h"
+#include "textio/run_error.h"
+#include "textio/sysio.h"
+#include "textio/temp_files.h"
+
+namespace calloscn {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+using testing::writeFile;
+
+// One read and what it must give. A number of 0 in `error` means success.
+struct Read {
+  enum Kind { kText, kInteger, kSingle, kDouble, kAtEnd } kind;
+  std::string text = {};
+  double number = 0;
+  int error = 0;
+};
+
+Read text(std::string s) { return {Read::kText, std::move(s)}; }
+Read integer(double v) { return {Read::kInteger, {}, v}; }
+Read single(double v) { return {Read::kSingle, {}, v}; }
+Read dbl(double v) { return {Read::kDouble, {}, v}; }
+Read fails(Read::Kind kind, int error) { return {kind, {}, 0, error}; }
+Read atEnd(bool answer) { return {Read::kAtEnd, {}, answer ? 1.0 : 0.0}; }
+
+struct Case {
+  std::string bytes;
+  std::vector<Read> reads;  // atEnd() is true after the last of them
+  std::string note = {};
+};
+
+// Carries out the reads of a case on a file holding its bytes.
+void runCase(const Case& c) {
+  SCOPED_TRACE(::testing::PrintToString(c.bytes) + " " + c.note);
+  TempDir dir;
+  writeFile(dir / "items.txt", c.bytes);
+  ItemReader reader;
+  reader.open(dir / "items.txt");
+  for (size_t i = 0; i < c.reads.size(); ++i) {
+    SCOPED_TRACE("read " + std::to_string(i + 1));
+    const Read& r = c.reads[i];
+    try {
+      switch (r.kind) {
+        case Read::kText: EXPECT_EQ(reader.readText(), r.text); break;
+        case Read::kInteger: EXPECT_EQ(reader.readInteger(), r.number); break;
+        case Read::kSingle: EXPECT_EQ(reader.readSingle(), static_cast<float>(r.number)); break;
+        case Read::kDouble: EXPECT_EQ(reader.readDouble(), r.number); break;
+        case Read::kAtEnd: EXPECT_EQ(reader.atEnd(), r.number != 0); break;
+      }
+      EXPECT_EQ(r.error, 0) << "expected error " << r.error;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, r.error);
+    }
+  }
+  EXPECT_TRUE(reader.atEnd());
+}
+
+std::string lfOnly(std::string bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+  return out;
+}
+
+// The examples every configuration relies on, with CR LF line ends.
+const std::vector<Case> kExamples = {
+    {"MYBOARD\r\n", {text("MYBOARD")}},
+    {"  My Board  \r\n", {text("My Board")}},
+    {"Smith, John\r\n", {text("Smith"), text("John")}},
+    {"\"Smith, John\"\r\n", {text("Smith, John")}},
+    {"\"abc\"def\r\n", {text("abc"), text("def")}},
+    {"C:\\LOGS\\CALLS.TXT\r\n", {text("C:\\LOGS\\CALLS.TXT")}},
+    {"\r\n", {text("")}},
+    {"\r\n", {integer(0)}},
+    {"12\r\n", {integer(12)}},
+    {"2400 9600\r\n", {single(2400), single(9600)}},
+    {"2400,,9600\r\n", {single(2400), single(0), single(9600)}},
+    {"  7  ,  8\r\n", {integer(7), integer(8)}},
+    {"2.5\r\n", {integer(2)}},
+    {"40000\r\n", {fails(Read::kInteger, 6)}},
+    {"abc\r\n", {integer(0)}},
+    {"12\t34\r\n", {integer(1234)}},
+};
+
+TEST(ItemReaderExamples, CrLfFiles) {
+  for (const Case& c : kExamples) runCase(c);
+}
+
+// Changed behaviour: a file written on this system ends its lines with LF
+// alone, and every example reads the same from it.
+TEST(ItemReaderExamples, LfOnlyFilesReadTheSame) {
+  for (Case c : kExamples) {
+    c.bytes = lfOnly(c.bytes);
+    c.note = "(LF line ends)";
+    runCase(c);
+  }
+}
+
+TEST(ItemReader, ScanRules) {
+  const std::vector<Case> cases = {
+      // Changed behaviour: a lone LF ends an item as CR LF does (the
+      // original run the lines together into 1234 and "abcdef").
+      {"12\n34\n", {integer(12), integer(34)}, "changed: LF ends an item"},
+      {"abc\ndef\n", {text("abc"), text("def")}, "changed: LF ends an item"},
+      {"a,\nb\n", {text("a"), text(""), text("b")}, "changed: LF ends an item"},
+      {"7 \n8\n", {integer(7), integer(8)}, "changed: LF after a number and a blank"},
+      {"\"x\"\n\"y\"\n", {text("x"), text("y")}, "changed: LF after a quoted item"},
+      {"\"a\nb\r\nc\",d\n", {text("a\nb\r\nc"), text("d")}, "line ends inside quotes stay"},
+      // CR alone ends a line, and a CR LF counts once.
+      {"a\rb\r", {text("a"), text("b")}},
+      {"a\r\r\nb", {text("a"), text(""), text("b")}},
+      // The end of the file.
+      {"", {atEnd(true), fails(Read::kText, 62)}},
+      {"a,b", {text("a"), text("b")}},
+      {"a\r\n\r\n", {text("a"), atEnd(false), text(""), atEnd(true)}},
+      {"ab\r\n   ", {text("ab"), atEnd(false), fails(Read::kText, 62)}},
+      {"ab\r\n   ", {text("ab"), fails(Read::kInteger, 62)}},
+      {"ab\x1a" "cd\r\n", {text("ab"), atEnd(true), fails(Read::kText, 62)}},
+      {"ab\r\x1a\ncd", {text("ab"), atEnd(true)}},
+      {"\x1a" "ab", {atEnd(true), fails(Read::kText, 62)}},
+      {"\"ab\x1a" "cd\"", {text("ab")}},
+      {"12\x1a" "34", {integer(12)}},
+      // Quotes.
+      {"\"ab\r\ncd\r\n", {text("ab\r\ncd\r\n")}, "no closing quote: to the end"},
+      {"\"x\"  ,y", {text("x"), text("y")}},
+      {"\"x\" \r\ny", {text("x"), text("y")}},
+      {"  \"  x  \"", {text("  x  ")}},
+      {"a\"b\"c\r\n", {text("a\"b\"c")}},
+      {"\t\"Smith, John\"\r\n", {text("Smith"), text("John\"")}},
+      {"\t\"abc\"def\r\n", {text("abc")}},
+      {"\"\"\r\n", {text("")}},
+      // Blanks, tabs and NULs.
+      {"\t\tMy  Board\t  \r\n", {text("My  Board\t")}},
+      {"a\0b\r\n"s, {text("ab")}},
+      {"\0  ab \r\n"s, {text("ab")}},
+      {"\"a\0b\"\r\n"s, {text("ab")}},
+      {"\0\r\n"s, {text("")}},
+      {"1\0002\r\n"s, {integer(12)}},
+      // Numbers.
+      {"-32768,32767\r\n", {integer(-32768), integer(32767)}},
+      {"32767.5\r\n", {fails(Read::kInteger, 6)}},
+      {"-2.5,3.5\r\n", {integer(-2), integer(4)}},
+      {"1.5E3 2D-2\r\n", {dbl(1500), dbl(0.02)}},
+      {"1E39\r\n", {fails(Read::kSingle, 6)}},
+      {"1E400\r\n", {fails(Read::kDouble, 6)}},
+      {"70000%\r\n5%\r\n", {fails(Read::kInteger, 13), integer(5)}},
+      {"\"12\"\r\n", {integer(0)}},
+      {"12abc 7\r\n", {integer(12), integer(7)}},
+      {"2400   \r\n", {single(2400)}},
+      // A text read and a number read of the same bytes differ at blanks.
+      {"12 34\r\n12 34\r\n", {text("12 34"), integer(12), integer(34)}},
+  };
+  for (const Case& c : cases) runCase(c);
+}
+
+TEST(ItemReader, ItemsUpToTheTextLimit) {
+  std::string longest(32767, 'a');
+  runCase({longest + "\r\n" + longest, {text(longest), text(longest)}});
+}
+
+// An overlong item is refused as soon as it passes the limit; the reader
+// stays open and goes on from the byte after the one refused.
+TEST(ItemReader, OverlongItemIsIllegalFunctionCall) {
+  std::string line(40000, 'a');
+  runCase({line + "\r\nok\r\n",
+           {fails(Read::kText, 5), text(std::string(40000 - 32768, 'a')), text("ok")}});
+  runCase({"\"" + line + "\"\r\n",
+           {fails(Read::kText, 5), text(std::string(40000 - 32768, 'a') + "\"")},
+           "quoted"});
+  runCase({std::string(40000, '1') + ",2", {fails(Read::kDouble, 5), text(std::string(7232, '1')),
+                                            integer(2)}, "number"});
+}
+
+TEST(ItemReader, NulsDoNotCountTowardsTheLimit) {
+  std::string bytes;
+  for (int i = 0; i < 32767; ++i) bytes += "a\0"s;
+  runCase({bytes, {text(std::string(32767, 'a'))}});
+}
+
+TEST(ItemReader, TextViewMatchesText) {
+  TempDir dir;
+  writeFile(dir / "log.txt", "first, second\r\n\"quo\0ted\"\r\n"s);
+  ItemReader reader;
+  reader.open(dir / "log.txt");
+  EXPECT_EQ(reader.readTextView(), "first");
+  EXPECT_EQ(reader.readTextView(), "second");
+  EXPECT_EQ(reader.readTextView(), "quoted");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+// Tests of the error paths of opening, reading and closing follow.
+
+TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
+  ItemReader reader;
+  EXPECT_FALSE(reader.isOpen());
+  reader.close();
+  struct Op {
+    std::function<void()> call;
+    Site site;
+  };
+  const std::vector<Op> ops = {
+      {[&] { reader.atEnd(); }, Site::readerAtEnd},
+      {[&] { reader.readText(); }, Site::readText},
+      {[&] { reader.readTextView(); }, Site::readText},
+      {[&] { reader.readInteger(); }, Site::readInteger},
+      {[&] { reader.readSingle(); }, Site::readSingle},
+      {[&] { reader.readDouble(); }, Site::readDouble},
+  };
+  for (const Op& op : ops) {
+    try {
+      op.call();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 52);
+      EXPECT_EQ(e.site, op.site);
+    }
+  }
+}
+
+TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "a\r\n");
+  writeFile(dir / "b.txt", "b\r\n");
+  ItemReader reader;
+  reader.open(dir / "a.txt");
+  try {
+    reader.open(dir / "b.txt");
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 55);
+  }
+  // The first file is still the one being read.
+  EXPECT_EQ(reader.readText(), "a");
+  reader.close();
+  EXPECT_FALSE(reader.isOpen());
+  reader.open(dir / "b.txt");
+  EXPECT_EQ(reader.readText(), "b");
+}
+
+TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "a\r\n");
+  struct Case {
+    int err;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 75}, {EPERM, 75},  {EROFS, 75}, {EISDIR, 75},
+      {EMFILE, 53}, {ENFILE, 53},  {EBUSY, 70},  {ETXTBSY, 70}, {EIO, 75},
+  };
+  static int injected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    SysCallsGuard guard;
+    injected = c.err;
+    sysCalls().open = [](const char*, int, mode_t) {
+      errno = injected;
+      return -1;
+    };
+    ItemReader reader;
+    try {
+      reader.open(dir / "a.txt");
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.site, Site::readerOpen);
+    }
+    EXPECT_FALSE(reader.isOpen());
+  }
+}
+
+TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "a\r\nb\r\n");
+  ItemReader reader;
+  reader.open(dir / "a.txt");
+  {
+    SysCallsGuard guard;
+    sysCalls().read = [](int, void*, size_t) -> ssize_t {
+      errno = EIO;
+      return -1;
+    };
+    try {
+      reader.readText();
+      FAIL() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 75);
+      EXPECT_EQ(e.site, Site::readerByte);
+    }
+  }
+  EXPECT_TRUE(reader.isOpen());
+  EXPECT_EQ(reader.readText(), "a");
+}
+
+// The same scan, written plainly byte by byte, to check the buffered
+// reader wherever a refill falls.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  bool atEnd() { return peek() < 0; }
+
+  // Returns false past the end (error 62).
+  bool readText(std::string& out) {
+    skipBlanks();
+    if (peek() < 0) return false;
+    std::string item;
+    if (peek() == '"') {
+      ++pos_;
+      for (int c; (c = get()) >= 0 && c != '"';)
+        if (c != 0) item += static_cast<char>(c);
+      tail();
+      out = item;
+      return true;
+    }
+    collect(item, false);
+    size_t front = item.find_first_not_of(" \t\n");
+    item.erase(0, front == std::string::npos ? item.size() : front);
+    if (!item.empty() && item[0] == '"') {
+      out = item.substr(1, item.find('"', 1) - 1);
+    } else {
+      size_t back = item.find_last_not_of(' ');
+      out = item.substr(0, back == std::string::npos ? 0 : back + 1);
+    }
+    return true;
+  }
+
+  bool readNumberItem(std::string& out) {
+    skipBlanks();
+    if (peek() < 0) return false;
+    out.clear();
+    if (collect(out, true)) tail();
+    return true;
+  }
+
+ private:
+  int peek() {
+    if (end_ || pos_ >= bytes_.size()) return -1;
+    if (bytes_[pos_] == 26) {
+      end_ = true;
+      return -1;
+    }
+    return static_cast<unsigned char>(bytes_[pos_]);
+  }
+  int get() {
+    int c = peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+  void skipBlanks() {
+    while (peek() == ' ') ++pos_;
+  }
+  void lineEnd() {
+    if (peek() == '\n') ++pos_;
+  }
+  // Returns true when a number item ended at a blank.
+  bool collect(std::string& item, bool number) {
+    for (int c; (c = get()) >= 0;) {
+      if (c == ',') return false;
+      if (c == ' ' && number) return true;
+      if (c == '\r') {
+        lineEnd();
+        return false;
+      }
+      if (c == '\n') return false;
+      if (c != 0) item += static_cast<char>(c);
+    }
+    return false;
+  }
+  void tail() {
+    skipBlanks();
+    int c = peek();
+    if (c == ',' || c == '\n') ++pos_;
+    if (c == '\r') {
+      ++pos_;
+      lineEnd();
+    }
+  }
+
+  std::string bytes_;
+  size_t pos_ = 0;
+  bool end_ = false;
+};
+
+// Bytes that matter to the scan, mixed with ordinary ones.
+std::string randomItems(std::mt19937& rng, size_t size) {
+  static const char kBytes[] = "0123456789.aZ  ,,\r\r\n\n\"\t\0";
+  std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 2);
+  std::uniform_int_distribution<int> run(1, 40);
+  std::string bytes;
+  while (bytes.size() < size) {
+    char c = kBytes[pick(rng)];
+    // Mostly single bytes, now and then a run, so items of many lengths arise.
+    int n = (c == '.' || c == 'a') ? run(rng) : 1;
+    bytes.append(static_cast<size_t>(n), c);
+  }
+  bytes += '\x1a';
+  bytes += "never read";
+  return bytes;
+}
+
+void compareWithPlainReader(const std::string& bytes, std::mt19937& rng) {
+  TempDir dir;
+  writeFile(dir / "items.txt", bytes);
+  ItemReader reader;
+  reader.open(dir / "items.txt");
+  PlainReader plain(bytes);
+  std::bernoulli_distribution asNumber(0.3);
+  std::bernoulli_distribution askEnd(0.5);
+  for (int item = 0;; ++item) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    if (askEnd(rng)) {
+      bool end = plain.atEnd();
+      ASSERT_EQ(reader.atEnd(), end);
+      if (end) break;
+    }
+    std::string expected;
+    bool number = asNumber(rng);
+    bool more = number ? plain.readNumberItem(expected) : plain.readText(expected);
+    try {
+      if (number) {
+        ASSERT_EQ(reader.readDouble(), readNumber(expected));
+      } else {
+        ASSERT_EQ(reader.readTextView(), expected);
+      }
+      ASSERT_TRUE(more);
+    } catch (const RunError& e) {
+      ASSERT_FALSE(more);
+      ASSERT_EQ(e.number, 62);
+      break;
+    }
+  }
+  EXPECT_TRUE(reader.atEnd());
+}
+
+// Reads that return a few bytes at a time put a refill at every place in
+// an item, a line end and the blanks after a quote.
+TEST(ItemReader, SameItemsWhereverTheBufferIsRefilled) {
+  std::mt19937 rng(2024);
+  SysCallsGuard guard;
+  static std::mt19937 chunkRng(7);
+  sysCalls().read = [](int fd, void* buf, size_t count) -> ssize_t {
+    std::uniform_int_distribution<size_t> chunk(1, 37);
+    return realSysCalls().read(fd, buf, std::min(count, chunk(chunkRng)));
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    compareWithPlainReader(randomItems(rng, 3000), rng);
+  }
+}
+
+TEST(ItemReader, SameItemsAcrossFullBuffers) {
+  std::mt19937 rng(99);
+  compareWithPlainReader(randomItems(rng, 1'500'000), rng);
+}
+
+}  // namespace
+}  // namespace calloscn
