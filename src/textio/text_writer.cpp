@@ -1,0 +1,234 @@
+#include "textio/text_writer.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "textio/file_registry.h"
+#include "textio/number_forms.h"
+#include "textio/paths.h"
+#include "textio/run_error.h"
+#include "textio/sysio.h"
+
+namespace calloscn {
+
+namespace {
+
+// Reports are small; one write-out per 64 KiB keeps the calls few.
+constexpr size_t kBufferSize = 64 * 1024;
+// As many links as the kernel itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+[[noreturn]] void failWith(int err, Site site) {
+  throw RunError(runErrorFor(err, FileUse::writing), site);
+}
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that a report at `path` really is: a symbolic link is followed
+// to its target, so the operator's link stays in place and the file it
+// points to receives the new report. `exists` tells whether that file is
+// there already; `st` then describes it.
+std::string followLinks(std::string path, bool& exists, struct stat& st) {
+  const SysCalls& sys = sysCalls();
+  for (int links = 0;; ++links) {
+    if (sys.lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) failWith(errno, Site::writerOpen);
+      exists = false;
+      return path;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return path;
+    }
+    if (links == kMaxLinks) throw RunError(76, Site::writerOpen);
+    char link[PATH_MAX];
+    ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
+    if (n < 0) failWith(errno, Site::writerOpen);
+    if (static_cast<size_t>(n) == sizeof link) throw RunError(64, Site::writerOpen);
+    std::string target(link, static_cast<size_t>(n));
+    if (target.empty()) throw RunError(76, Site::writerOpen);
+    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+  }
+}
+
+int gTempCounter = 0;
+
+}  // namespace
+
+struct TextWriter::State {
+  int fd = -1;             // the temporary file
+  std::string target;      // the file that close() replaces
+  std::string tempPath;    // beside the target, in the same directory
+  std::string buffer;
+  int tickets[2] = {0, 0};  // file_registry entries, 0 when unused
+
+  void forget() {
+    for (int& ticket : tickets) {
+      if (ticket != 0) file_registry::remove(ticket);
+      ticket = 0;
+    }
+    fd = -1;
+    buffer.clear();
+  }
+
+  // Drops the temporary file, so the previous report stays as it was.
+  void discard() {
+    if (fd >= 0) sysCalls().close(fd);
+    sysCalls().unlink(tempPath.c_str());
+    forget();
+  }
+
+  [[noreturn]] void fail(int err, Site site) {
+    int number = runErrorFor(err, FileUse::writing);
+    discard();
+    throw RunError(number, site);
+  }
+
+  void writeOut(const char* data, size_t size, Site site) {
+    while (size > 0) {
+      ssize_t n = sysCalls().write(fd, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, site);
+      }
+      // A file system that takes nothing more is full.
+      if (n == 0) fail(ENOSPC, site);
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+
+  void flush(Site site) {
+    writeOut(buffer.data(), buffer.size(), site);
+    buffer.clear();
+  }
+
+  void append(std::string_view text, Site site) {
+    if (fd < 0) throw RunError(52, site);
+    if (buffer.size() + text.size() > kBufferSize) {
+      flush(site);
+      if (text.size() >= kBufferSize) {
+        writeOut(text.data(), text.size(), site);
+        return;
+      }
+    }
+    buffer.append(text);
+  }
+};
+
+TextWriter::TextWriter() : state_(new State) {}
+
+TextWriter::~TextWriter() {
+  // A report that was not closed is incomplete; it never replaces the
+  // previous one.
+  if (state_->fd >= 0) state_->discard();
+  delete state_;
+}
+
+void TextWriter::open(std::string_view path) {
+  State& s = *state_;
+  const Site site = Site::writerOpen;
+  if (s.fd >= 0) throw RunError(55, site);
+  const SysCalls& sys = sysCalls();
+
+  bool exists = false;
+  struct stat st;
+  std::string target = followLinks(hostPath(path, site), exists, st);
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) throw RunError(75, site);
+    // The report will be a new file, but it must be refused where the old
+    // one could not have been written: a read-only file, a busy program.
+    int probe;
+    do {
+      probe = sys.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    } while (probe < 0 && errno == EINTR);
+    if (probe < 0) failWith(errno, site);
+    sys.close(probe);
+    if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(55, site);
+  }
+  std::string directory = directoryOf(target);
+  std::string name = nameOf(target);
+  struct stat dirSt;
+  if (sys.stat(directory.c_str(), &dirSt) != 0) failWith(errno, site);
+  if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(55, site);
+
+  std::string tempPath;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tempPath = directory + "/.calloscn-" + std::to_string(getpid()) + "-" +
+               std::to_string(gTempCounter++) + ".tmp";
+    // 0666 is narrowed by the umask, as for any new file.
+    fd = sys.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) failWith(errno, site);
+    if (fd < 0 && attempt == 1000) throw RunError(67, site);
+  }
+  s.fd = fd;
+  s.target = target;
+  s.tempPath = tempPath;
+  if (exists) {
+    // The replaced report keeps its owner where the process may set it, and
+    // its permission bits.
+    (void)sys.fchown(fd, st.st_uid, st.st_gid);
+    if (sys.fchmod(fd, st.st_mode & 0777) != 0) s.fail(errno, site);
+  }
+  s.buffer.reserve(kBufferSize);
+  s.tickets[0] = file_registry::add({dirSt.st_dev, dirSt.st_ino, name});
+  if (exists) s.tickets[1] = file_registry::add({st.st_dev, st.st_ino, {}});
+}
+
+bool TextWriter::isOpen() const { return state_->fd >= 0; }
+
+void TextWriter::write(std::string_view text) { state_->append(text, Site::writerWrite); }
+
+void TextWriter::writeNumber(long long value) {
+  state_->append(printForm(value), Site::writerWrite);
+}
+
+void TextWriter::writeNumber(float value) {
+  state_->append(printForm(value), Site::writerWrite);
+}
+
+void TextWriter::endLine() { state_->append("\r\n", Site::writerEndLine); }
+
+void TextWriter::close() {
+  State& s = *state_;
+  const Site site = Site::writerClose;
+  if (s.fd < 0) return;
+  const SysCalls& sys = sysCalls();
+  s.flush(site);
+  int rc;
+  do {
+    rc = sys.fsync(s.fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) s.fail(errno, site);
+  // Some file systems report a failed write-out only when the file is
+  // closed; the descriptor is gone either way.
+  rc = sys.close(s.fd);
+  s.fd = -1;
+  if (rc != 0 && errno != EINTR) s.fail(errno, site);
+  if (sys.rename(s.tempPath.c_str(), s.target.c_str()) != 0) s.fail(errno, site);
+  s.forget();
+  // Make the new directory entry itself durable, so that a power cut after
+  // the run cannot bring the previous report back. Best effort: the report
+  // is complete and in place already.
+  int dirFd = sys.open(directoryOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dirFd >= 0) {
+    (void)sys.fsync(dirFd);
+    sys.close(dirFd);
+  }
+}
+
+}  // namespace calloscn

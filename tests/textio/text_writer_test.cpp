@@ -1,0 +1,513 @@
+#include "textio/text_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "textio/item_reader.h"
+#include "textio/run_error.h"
+#include "textio/sysio.h"
+#include "textio/temp_files.h"
+
+namespace calloscn {
+namespace {
+
+using testing::TempDir;
+using testing::readFile;
+using testing::writeFile;
+
+const std::string kOldReport = "the previous report\r\n";
+
+int errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(TextWriter, WritesItemsAsTheyComeAndEndsLinesWithCrLf) {
+  TempDir dir;
+  TextWriter writer;
+  writer.open(dir / "CALLOSCN.LOG");
+  EXPECT_TRUE(writer.isOpen());
+  writer.write("Calls:");
+  writer.writeNumber(7);
+  writer.writeNumber(-7);
+  writer.endLine();
+  writer.writeNumber(2400.0f);
+  writer.write("");
+  writer.write("bps");
+  writer.endLine();
+  writer.write(std::string(100, '\xdb'));  // a line is never broken by width
+  writer.write("\x1b[0m");
+  writer.endLine();
+  writer.close();
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_EQ(readFile(dir / "CALLOSCN.LOG"),
+            "Calls: 7 -7 \r\n 2400 bps\r\n" + std::string(100, '\xdb') + "\x1b[0m\r\n");
+  EXPECT_EQ(dir.names(), std::set<std::string>{"CALLOSCN.LOG"});
+}
+
+TEST(TextWriter, ReplacesAnExistingReportEntirely) {
+  TempDir dir;
+  writeFile(dir / "report.txt", std::string(5000, 'x'));
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  writer.write("short");
+  writer.close();
+  EXPECT_EQ(readFile(dir / "report.txt"), "short");
+}
+
+TEST(TextWriter, ClosingWithoutWritingLeavesAnEmptyFile) {
+  TempDir dir;
+  writeFile(dir / "report.txt", kOldReport);
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  writer.close();
+  EXPECT_EQ(readFile(dir / "report.txt"), "");
+  EXPECT_EQ(dir.names(), std::set<std::string>{"report.txt"});
+}
+
+TEST(TextWriter, LargeReportsArriveInOrder) {
+  TempDir dir;
+  std::string expected;
+  TextWriter writer;
+  writer.open(dir / "big.txt");
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "line " + std::to_string(i);
+    writer.write(line);
+    writer.endLine();
+    expected += line + "\r\n";
+  }
+  std::string block(300'000, 'b');
+  writer.write(block);
+  expected += block;
+  writer.close();
+  EXPECT_EQ(readFile(dir / "big.txt"), expected);
+}
+
+TEST(TextWriter, ReopensOnAnotherPathAfterClose) {
+  TempDir dir;
+  TextWriter writer;
+  writer.open(dir / "a.txt");
+  writer.write("a");
+  writer.close();
+  writer.close();  // closing a closed writer does nothing
+  writer.open(dir / "b.txt");
+  writer.write("b");
+  writer.close();
+  EXPECT_EQ(readFile(dir / "a.txt"), "a");
+  EXPECT_EQ(readFile(dir / "b.txt"), "b");
+}
+
+TEST(TextWriter, DestroyedWithoutCloseKeepsThePreviousReport) {
+  TempDir dir;
+  writeFile(dir / "report.txt", kOldReport);
+  {
+    TextWriter writer;
+    writer.open(dir / "report.txt");
+    writer.write(std::string(200'000, 'n'));
+  }
+  EXPECT_EQ(readFile(dir / "report.txt"), kOldReport);
+  EXPECT_EQ(dir.names(), std::set<std::string>{"report.txt"});
+}
+
+TEST(TextWriter, FollowsASymbolicLinkAndKeepsIt) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  writeFile(dir / "real/bulletin.ans", kOldReport);
+  std::filesystem::create_symlink("real/bulletin.ans", dir / "link.ans");
+  std::filesystem::create_symlink("link.ans", dir / "link2.ans");
+  std::filesystem::create_symlink(dir / "real/new.ans", dir / "dangling.ans");
+
+  TextWriter writer;
+  writer.open(dir / "link2.ans");
+  writer.write("new");
+  writer.close();
+  writer.open(dir / "dangling.ans");
+  writer.write("created");
+  writer.close();
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ans"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link2.ans"));
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "link2.ans"), "link.ans");
+  EXPECT_EQ(readFile(dir / "real/bulletin.ans"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.ans"));
+  EXPECT_EQ(readFile(dir / "real/new.ans"), "created");
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"real", "link.ans", "link2.ans",
+                                                "dangling.ans"}));
+}
+
+TEST(TextWriter, SymbolicLinkLoopIsPathNotFound) {
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir / "a");
+  std::filesystem::create_symlink("a", dir / "b");
+  TextWriter writer;
+  EXPECT_EQ(errorOf([&] { writer.open(dir / "a"); }), 76);
+}
+
+TEST(TextWriter, KeepsPermissionBitsAndOwner) {
+  TempDir dir;
+  writeFile(dir / "report.txt", kOldReport);
+  chmod((dir / "report.txt").c_str(), 0640);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "report.txt").c_str(), 65534, 65534), 0);
+  }
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  writer.write("new");
+  writer.close();
+  EXPECT_EQ(modeOf(dir / "report.txt"), 0640u);
+  if (root) {
+    struct stat st;
+    ASSERT_EQ(stat((dir / "report.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+}
+
+TEST(TextWriter, NewReportGetsTheUsualModeForNewFiles) {
+  TempDir dir;
+  mode_t saved = umask(027);
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  writer.close();
+  umask(saved);
+  EXPECT_EQ(modeOf(dir / "report.txt"), 0640u);
+}
+
+// Tests of the error paths follow. Each checks the error number and that
+// the previous report and the directory are exactly as they were.
+
+class WriterFailure : public ::testing::Test {
+ protected:
+  void SetUp() override { writeFile(dir / "report.txt", kOldReport); }
+
+  void expectOldReportAlone() {
+    EXPECT_EQ(readFile(dir / "report.txt"), kOldReport);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"report.txt"});
+  }
+
+  TempDir dir;
+  SysCallsGuard guard;
+};
+
+TEST_F(WriterFailure, DiskFullWhileWriting) {
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  writer.write("part of a report");
+  sysCalls().write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  try {
+    writer.close();
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 61);
+    EXPECT_EQ(e.site, Site::writerClose);
+  }
+  EXPECT_FALSE(writer.isOpen());
+  expectOldReportAlone();
+  // The failed report is gone; the writer is closed and may be used again.
+  EXPECT_EQ(errorOf([&] { writer.write("x"); }), 52);
+}
+
+TEST_F(WriterFailure, DiskFullAfterAShortWrite) {
+  static int calls;
+  calls = 0;
+  sysCalls().write = [](int fd, const void* buf, size_t count) -> ssize_t {
+    if (++calls == 1) return realSysCalls().write(fd, buf, count / 2);
+    errno = ENOSPC;
+    return -1;
+  };
+  TextWriter writer;
+  writer.open(dir / "report.txt");
+  EXPECT_EQ(errorOf([&] { writer.write(std::string(100'000, 'x')); }), 61);
+  EXPECT_EQ(calls, 2);
+  expectOldReportAlone();
+}
+
+TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
+  struct Case {
+    const char* what;
+    std::function<void()> inject;
+    int number;
+  };
+  static int injected;
+  const std::vector<Case> cases = {
+      {"write EIO",
+       [] {
+         injected = EIO;
+         sysCalls().write = [](int, const void*, size_t) -> ssize_t {
+           errno = injected;
+           return -1;
+         };
+       },
+       75},
+      {"write EDQUOT",
+       [] {
+         injected = EDQUOT;
+         sysCalls().write = [](int, const void*, size_t) -> ssize_t {
+           errno = injected;
+           return -1;
+         };
+       },
+       61},
+      {"write accepts nothing",
+       [] { sysCalls().write = [](int, const void*, size_t) -> ssize_t { return 0; }; }, 61},
+      {"fsync EIO",
+       [] {
+         sysCalls().fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       },
+       75},
+      {"fsync ENOSPC",
+       [] {
+         sysCalls().fsync = [](int) {
+           errno = ENOSPC;
+           return -1;
+         };
+       },
+       61},
+      {"close EIO",
+       [] {
+         sysCalls().close = [](int fd) {
+           realSysCalls().close(fd);
+           errno = EIO;
+           return -1;
+         };
+       },
+       75},
+      {"rename EACCES",
+       [] {
+         sysCalls().rename = [](const char*, const char*) {
+           errno = EACCES;
+           return -1;
+         };
+       },
+       75},
+      {"rename EBUSY",
+       [] {
+         sysCalls().rename = [](const char*, const char*) {
+           errno = EBUSY;
+           return -1;
+         };
+       },
+       70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextWriter writer;
+    writer.open(dir / "report.txt");
+    writer.write("the new report");
+    writer.endLine();
+    c.inject();
+    EXPECT_EQ(errorOf([&] { writer.close(); }), c.number);
+    sysCalls() = realSysCalls();
+    EXPECT_FALSE(writer.isOpen());
+    expectOldReportAlone();
+  }
+}
+
+TEST_F(WriterFailure, OpenFailuresFollowTheFileSystemsAnswer) {
+  struct Case {
+    int err;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, 76}, {ENOTDIR, 76}, {EACCES, 75}, {EPERM, 75}, {EROFS, 75}, {ENOSPC, 61},
+      {EDQUOT, 61}, {EMFILE, 67},  {ENFILE, 67}, {EBUSY, 70}, {ETXTBSY, 70}, {EIO, 75},
+  };
+  static int injected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    injected = c.err;
+    // Only the creation of the new file fails; the old one can be looked at.
+    sysCalls().open = [](const char* path, int flags, mode_t mode) {
+      if (flags & O_CREAT) {
+        errno = injected;
+        return -1;
+      }
+      return realSysCalls().open(path, flags, mode);
+    };
+    TextWriter writer;
+    try {
+      writer.open(dir / "report.txt");
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.site, Site::writerOpen);
+    }
+    EXPECT_FALSE(writer.isOpen());
+    expectOldReportAlone();
+  }
+}
+
+TEST_F(WriterFailure, OperationsOnAClosedWriterAreBadFileNumber) {
+  TextWriter writer;
+  EXPECT_FALSE(writer.isOpen());
+  writer.close();
+  struct Op {
+    std::function<void()> call;
+    Site site;
+  };
+  const std::vector<Op> ops = {
+      {[&] { writer.write("x"); }, Site::writerWrite},
+      {[&] { writer.writeNumber(1); }, Site::writerWrite},
+      {[&] { writer.writeNumber(1.5f); }, Site::writerWrite},
+      {[&] { writer.endLine(); }, Site::writerEndLine},
+  };
+  for (const Op& op : ops) {
+    try {
+      op.call();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 52);
+      EXPECT_EQ(e.site, op.site);
+    }
+  }
+  expectOldReportAlone();
+}
+
+TEST_F(WriterFailure, TheSameFileOpenTwiceIsFileAlreadyOpen) {
+  TextWriter first;
+  first.open(dir / "report.txt");
+  EXPECT_EQ(errorOf([&] { first.open(dir / "other.txt"); }), 55);
+  TextWriter second;
+  EXPECT_EQ(errorOf([&] { second.open(dir / "report.txt"); }), 55);
+  // A new report that does not exist yet is known by its name as well.
+  TextWriter third;
+  third.open(dir / "new.txt");
+  EXPECT_EQ(errorOf([&] { second.open(dir / "new.txt"); }), 55);
+  third.close();
+  first.close();
+  std::filesystem::remove(dir / "new.txt");
+  // A report that a reader still has open, under any name.
+  std::filesystem::create_hard_link(dir / "report.txt", dir / "alias.txt");
+  {
+    ItemReader reader;
+    reader.open(dir / "report.txt");
+    EXPECT_EQ(errorOf([&] { second.open(dir / "alias.txt"); }), 55);
+  }
+  std::filesystem::remove(dir / "alias.txt");
+  second.open(dir / "report.txt");
+  second.write(kOldReport);
+  second.close();
+  expectOldReportAlone();
+}
+
+TEST_F(WriterFailure, DirectoryAsTargetIsPathFileAccessError) {
+  std::filesystem::create_directory(dir / "sub");
+  TextWriter writer;
+  EXPECT_EQ(errorOf([&] { writer.open(dir / "sub"); }), 75);
+  std::filesystem::remove(dir / "sub");
+  expectOldReportAlone();
+}
+
+// Runs `body` in a child process and returns its exit status; the child
+// reports its findings through the status so the parent can assert them.
+int inChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int status = 99;
+    try {
+      status = body();
+    } catch (...) {
+      status = 98;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A real write failure: the kernel refuses to let the file grow beyond the
+// limit, as a full disk would.
+TEST_F(WriterFailure, FileSizeLimitLeavesThePreviousReport) {
+  int status = inChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    TextWriter writer;
+    writer.open(dir / "report.txt");
+    try {
+      for (int i = 0; i < 10000; ++i) {
+        writer.write("a line of the bulletin that will not fit");
+        writer.endLine();
+      }
+      writer.close();
+    } catch (const RunError& e) {
+      return e.number;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 61);
+  expectOldReportAlone();
+}
+
+// Drops root privileges in the child (tests run as root, which may write
+// anything); returns false when that is not possible.
+bool becomeNobody() {
+  if (geteuid() != 0) return true;
+  return setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0;
+}
+
+TEST_F(WriterFailure, ReadOnlyReportOrDirectoryIsPathFileAccessError) {
+  chmod(dir.path().c_str(), 0755);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((dir / "report.txt").c_str(), 65534, 65534), 0);
+  }
+  chmod((dir / "report.txt").c_str(), 0444);
+  int status = inChild([&] {
+    if (!becomeNobody()) return 97;
+    TextWriter writer;
+    try {
+      writer.open(dir / "report.txt");
+    } catch (const RunError& e) {
+      return e.number;
+    }
+    return 0;
+  });
+  if (status == 97) GTEST_SKIP() << "cannot drop root privileges to check access rights";
+  EXPECT_EQ(status, 75) << "read-only report";
+  expectOldReportAlone();
+
+  chmod((dir / "report.txt").c_str(), 0644);
+  chmod(dir.path().c_str(), 0555);
+  status = inChild([&] {
+    if (!becomeNobody()) return 97;
+    TextWriter writer;
+    try {
+      writer.open(dir / "report.txt");
+    } catch (const RunError& e) {
+      return e.number;
+    }
+    return 0;
+  });
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(status, 75) << "read-only directory";
+  expectOldReportAlone();
+}
+
+}  // namespace
+}  // namespace calloscn
