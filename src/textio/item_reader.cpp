@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,6 +61,16 @@ size_t findFirstOf(const unsigned char* p, size_t n) {
   return n;
 }
 
+// The buffer starts on a page boundary. The kernel copies file pages into
+// it, and some processors copy far slower when source and destination sit
+// at nearly the same offset within their pages, as they would with the
+// allocator's usual 16-byte offset.
+constexpr std::align_val_t kBufferAlignment{4096};
+
+struct BufferDeleter {
+  void operator()(unsigned char* p) const { ::operator delete[](p, kBufferAlignment); }
+};
+
 enum class ItemKind { text, number, quoted };
 
 // The bytes that end or interrupt an item of each kind: its separators,
@@ -77,7 +88,7 @@ size_t findItemStop(ItemKind kind, const unsigned char* p, size_t n) {
 
 struct ItemReader::State {
   int fd = -1;
-  std::unique_ptr<unsigned char[]> buffer;
+  std::unique_ptr<unsigned char[], BufferDeleter> buffer;
   size_t pos = 0;  // next byte to deliver
   size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
   // Set at the physical end of the file or at a CTRL-Z; from then on no
@@ -243,7 +254,7 @@ void ItemReader::open(std::string_view path) {
     throw RunError(75, Site::readerOpen);
   }
   if (!s.buffer) {
-    s.buffer = std::make_unique<unsigned char[]>(kBufferSize);
+    s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
     s.copy.reserve(kMaxItem + 1);
   }
   s.fd = fd;
