@@ -26,6 +26,8 @@ struct SysCalls {
   int (*stat)(const char* path, struct stat* st);
   int (*lstat)(const char* path, struct stat* st);
   ssize_t (*readlink)(const char* path, char* buf, size_t size);
+  // access() with the effective user and group, as open() would check.
+  int (*eaccess)(const char* path, int mode);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   DIR* (*opendir)(const char* path);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "textio/file_registry.h"
 #include "textio/number_forms.h"
@@ -66,9 +68,17 @@ std::string followLinks(std::string path, bool& exists, struct stat& st) {
 
 int gTempCounter = 0;
 
+// Writers holding a temporary file, for discardUnfinishedReports().
+std::vector<TextWriter*> gUnfinished;
+
+void discardAtExit() { TextWriter::discardUnfinishedReports(); }
+
 }  // namespace
 
 struct TextWriter::State {
+  explicit State(TextWriter* owner) : owner(owner) {}
+
+  TextWriter* owner;
   int fd = -1;             // the temporary file
   std::string target;      // the file that close() replaces
   std::string tempPath;    // beside the target, in the same directory
@@ -82,6 +92,7 @@ struct TextWriter::State {
     }
     fd = -1;
     buffer.clear();
+    std::erase(gUnfinished, owner);
   }
 
   // Drops the temporary file, so the previous report stays as it was.
@@ -129,7 +140,7 @@ struct TextWriter::State {
   }
 };
 
-TextWriter::TextWriter() : state_(new State) {}
+TextWriter::TextWriter() : state_(new State(this)) {}
 
 TextWriter::~TextWriter() {
   // A report that was not closed is incomplete; it never replaces the
@@ -149,14 +160,11 @@ void TextWriter::open(std::string_view path) {
   std::string target = followLinks(hostPath(path, site), exists, st);
   if (exists) {
     if (!S_ISREG(st.st_mode)) throw RunError(75, site);
-    // The report will be a new file, but it must be refused where the old
-    // one could not have been written: a read-only file, a busy program.
-    int probe;
-    do {
-      probe = sys.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    } while (probe < 0 && errno == EINTR);
-    if (probe < 0) failWith(errno, site);
-    sys.close(probe);
+    // The report will be a new file, but it is refused where the old one
+    // could not have been written: a read-only file or file system. Asked
+    // without opening it, so nothing watching the old report sees it
+    // touched.
+    if (sys.eaccess(target.c_str(), W_OK) != 0) failWith(errno, site);
     if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(55, site);
   }
   std::string directory = directoryOf(target);
@@ -185,8 +193,17 @@ void TextWriter::open(std::string_view path) {
     if (sys.fchmod(fd, st.st_mode & 0777) != 0) s.fail(errno, site);
   }
   s.buffer.reserve(kBufferSize);
+  // A run that ends by exit() while a report is unfinished must not leave
+  // the temporary file behind either.
+  static const bool atExitRegistered = std::atexit(discardAtExit) == 0;
+  (void)atExitRegistered;
+  gUnfinished.push_back(this);
   s.tickets[0] = file_registry::add({dirSt.st_dev, dirSt.st_ino, name});
   if (exists) s.tickets[1] = file_registry::add({st.st_dev, st.st_ino, {}});
+}
+
+void TextWriter::discardUnfinishedReports() noexcept {
+  while (!gUnfinished.empty()) gUnfinished.back()->state_->discard();
 }
 
 bool TextWriter::isOpen() const { return state_->fd >= 0; }

@@ -29,6 +29,12 @@ class TextWriter {
   // full), 75 (write failure). Closing a writer that is not open does nothing.
   void close();
 
+  // Drops the temporary files of every writer still open, leaving the
+  // previous reports as they were and the writers closed. Runs by itself
+  // when the process ends through exit(); the run's own end calls close()
+  // on a report it means to keep.
+  static void discardUnfinishedReports() noexcept;
+
  private:
   struct State;
   State* state_;

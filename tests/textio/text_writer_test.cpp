@@ -100,6 +100,23 @@ TEST(TextWriter, LargeReportsArriveInOrder) {
   EXPECT_EQ(readFile(dir / "big.txt"), expected);
 }
 
+// The operator's bulletin may be configured in capitals while the file on
+// disk is in small letters: that file is replaced, no second one appears.
+TEST(TextWriter, ReplacesTheReportFoundInAnyCase) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "Bulletins");
+  writeFile(dir / "Bulletins/stats.ans", kOldReport);
+  TextWriter writer;
+  writer.open(testing::dosForm(dir / "BULLETINS/STATS.ANS"));
+  writer.write("new");
+  writer.close();
+  EXPECT_EQ(readFile(dir / "Bulletins/stats.ans"), "new");
+  EXPECT_EQ(dir.names(), std::set<std::string>{"Bulletins"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Bulletins"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(TextWriter, ReopensOnAnotherPathAfterClose) {
   TempDir dir;
   TextWriter writer;
@@ -414,11 +431,36 @@ TEST_F(WriterFailure, TheSameFileOpenTwiceIsFileAlreadyOpen) {
   expectOldReportAlone();
 }
 
-TEST_F(WriterFailure, DirectoryAsTargetIsPathFileAccessError) {
+// Only a regular file is ever replaced: a directory, or a device such as
+// /dev/null, stays what it is.
+TEST_F(WriterFailure, TargetThatIsNoFileIsPathFileAccessError) {
   std::filesystem::create_directory(dir / "sub");
-  TextWriter writer;
-  EXPECT_EQ(errorOf([&] { writer.open(dir / "sub"); }), 75);
+  std::filesystem::create_symlink("/dev/null", dir / "null");
+  for (std::string target : {dir / "sub", dir / "sub/", dir / "null", std::string("/dev/null")}) {
+    SCOPED_TRACE(target);
+    TextWriter writer;
+    EXPECT_EQ(errorOf([&] { writer.open(target); }), 75);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   std::filesystem::remove(dir / "sub");
+  std::filesystem::remove(dir / "null");
+  expectOldReportAlone();
+}
+
+TEST_F(WriterFailure, UnfinishedReportsAreDiscardedAtTheEnd) {
+  TextWriter first;
+  TextWriter second;
+  first.open(dir / "report.txt");
+  second.open(dir / "other.txt");
+  first.write("unfinished");
+  TextWriter::discardUnfinishedReports();
+  EXPECT_FALSE(first.isOpen());
+  EXPECT_FALSE(second.isOpen());
+  expectOldReportAlone();
+  // The writers are closed, not broken: the report may be written anew.
+  first.open(dir / "report.txt");
+  first.write(kOldReport);
+  first.close();
   expectOldReportAlone();
 }
 
@@ -461,6 +503,18 @@ TEST_F(WriterFailure, FileSizeLimitLeavesThePreviousReport) {
     return 0;
   });
   EXPECT_EQ(status, 61);
+  expectOldReportAlone();
+}
+
+TEST_F(WriterFailure, ExitDuringAReportLeavesThePreviousOne) {
+  int status = inChild([&] {
+    TextWriter writer;  // never destroyed: exit() does not unwind
+    writer.open(dir / "report.txt");
+    writer.write("half a report");
+    std::exit(3);
+    return 0;
+  });
+  EXPECT_EQ(status, 3);
   expectOldReportAlone();
 }
 
