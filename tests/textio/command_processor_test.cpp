@@ -159,8 +159,9 @@ TEST_F(CommandProcessorTest, MessageOnTheBottomRowLeavesTheCursorOnRowTwentyFour
 }
 
 TEST_F(CommandProcessorTest, ShellSyntaxInAPathIsOnlyAName) {
-  const std::vector<std::string> names = {"$(touch pwned)", "x&touch pwned", "a;touch pwned", "`touch pwned`",
-                                          "b|touch pwned"};
+  // Names that the file-name rules allow are shown from the file of exactly
+  // that name.
+  const std::vector<std::string> names = {"$(touch pwned)", "x&touch pwned", "`touch pwned`", "x && touch pwned"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     clearScreen(con_);
@@ -175,19 +176,28 @@ TEST_F(CommandProcessorTest, ShellSyntaxInAPathIsOnlyAName) {
     clearScreen(con_);
     runShellCommand(con_, "TYPE missing " + name);
     EXPECT_EQ(trimmed(con_, 1), "File not found - missing " + name);
-    EXPECT_FALSE(fs::exists(dir_ / "pwned"));
   }
-  clearScreen(con_);
+  // Names the rules refuse get the processor's message under the name as
+  // written.
+  for (const std::string name : {"a;touch pwned", "b|touch pwned", "c>pwned"}) {
+    SCOPED_TRACE(name);
+    clearScreen(con_);
+    runShellCommand(con_, "TYPE " + name);
+    EXPECT_EQ(trimmed(con_, 1), "Invalid file name - " + name);
+  }
   runShellCommand(con_, "CLS & touch pwned");
   runShellCommand(con_, "touch pwned");
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+  EXPECT_FALSE(fs::exists(dir_ / "c"));
 }
 
-TEST_F(CommandProcessorTest, ControlBytesInAMissingNameAreShownNotObeyed) {
+TEST_F(CommandProcessorTest, ControlBytesInANameAreShownNotObeyed) {
   std::string name = "no\x1b[2Jsuch\a";
+  con_.row = 3;
   runShellCommand(con_, "TYPE " + name);
-  EXPECT_EQ(trimmed(con_, 1), "File not found - " + name);
+  EXPECT_EQ(trimmed(con_, 3), "Invalid file name - " + name);
   EXPECT_EQ(con_.beeps, 0);
+  EXPECT_EQ(con_.row, 4);
 }
 
 }  // namespace
