@@ -57,6 +57,10 @@ struct TeletypeState {
   int paramCount = 0;
 };
 void teletype(Console& con, TeletypeState& tty, std::string_view bytes);
+// Teletype output that shows every byte as its glyph, control bytes
+// included, in the colour of teletype output (for names that must be shown
+// exactly as they are written).
+void showGlyphs(Console& con, std::string_view bytes);
 
 // The screen's text of one row as code-page-437 bytes (for tests).
 std::string rowText(const Console& con, int row);

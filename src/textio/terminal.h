@@ -5,15 +5,28 @@
 // at the end and when interrupted. Without a terminal: no escape sequence is
 // written, and the final screen is written once as plain text lines.
 
+#include <string>
 #include <string_view>
 
 #include "textio/console.h"
 
 namespace calloscn {
 
+// Where a Terminal reads the keyboard and shows the screen. The program uses
+// its standard input and output; tests give a pipe or a pseudo-terminal.
+// Whether each side is a terminal is found out with isatty().
+struct TerminalFiles {
+  int input = 0;               // the keyboard; -1 for none
+  int output = 1;              // the screen
+  bool handleSignals = true;   // restore the terminal on SIGINT, SIGTERM,
+                               // SIGHUP, SIGQUIT and at exit()
+  std::string charset;         // empty: the locale's character set
+};
+
 class Terminal {
  public:
   Terminal();   // looks at standard input and output; prepares the keyboard
+  explicit Terminal(const TerminalFiles& files);
   ~Terminal();  // restores terminal modes
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -21,8 +34,10 @@ class Terminal {
   bool outputIsTerminal() const;
   bool inputIsTerminal() const;
 
-  // Shows the newest state of the console at a bounded frame rate; cheap
-  // enough to call for every caller entry.
+  // Shows the newest state of the console at a bounded frame rate (about 25
+  // frames a second); cheap enough to call for every caller entry. The last
+  // changes may wait for the next frame, so call show() where a screen must
+  // be seen.
   void frame(const Console& con);
   // Shows the console now, in full, with any new beeps sounded.
   void show(const Console& con);
@@ -33,6 +48,8 @@ class Terminal {
   // Waits until a key is pressed during the wait or the time has passed
   // (18 ticks of 18.2 a second per second). Keys typed before do not end it;
   // the key that ends it stays unread. Skipped when output is no terminal.
+  // The console is shown first. 0 seconds waits for a key alone (and not
+  // at all without a keyboard); a negative count does not wait.
   void pauseForKey(const Console& con, int seconds);
   // The failure report's prompt: a short pause, typed-ahead keys discarded,
   // one key press awaited and not echoed.

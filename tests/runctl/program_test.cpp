@@ -168,7 +168,7 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
   const ProgramRun run = runProgram(dir.path());
   EXPECT_EQ(run.status, 0);
   const std::string log = dir.read("CALLOSCN.LOG");
-  EXPECT_EQ(log.substr(0, 22), " 300  baud calls : 0 \r\n");
+  EXPECT_EQ(log.substr(0, 23), " 300  baud calls : 0 \r\n");
   EXPECT_NE(log.find("Calls on Sunday : 0 \r\n"), std::string::npos);
   EXPECT_NE(log.find("11:00 to 12:00 AM : 0 \r\n"), std::string::npos);
 }

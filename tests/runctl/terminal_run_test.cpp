@@ -38,7 +38,7 @@ PaneRun runInTmux(const ScratchDir& dir) {
   const std::string server = "calloscn-test-" + std::to_string(getpid());
   const std::string tmux = "tmux -u -L " + server + " ";
   const std::string statusFile = dir / "exit-status";
-  const std::string inner = "cd '" + dir.path() + "' && LC_ALL=C.UTF-8 '" CALLOSCN_BINARY "'; echo $? > '" +
+  const std::string inner = "cd '" + dir.path() + "' && LC_ALL=C.UTF-8 '" CALLOSCN_BINARY "'; echo \\$? > '" +
                             statusFile + "'; sleep 60";
   std::system((tmux + "kill-server 2>/dev/null").c_str());
   const std::string start = "TERM=xterm-256color " + tmux + "new-session -d -x 80 -y 25 \"" + inner + "\"";

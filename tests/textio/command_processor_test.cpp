@@ -1,0 +1,204 @@
+#include "textio/command_processor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace calloscn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trimmed(const Console& con, int row) {
+  std::string s = rowText(con, row);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// Each test runs in a fresh directory of its own, which is also the
+// current directory, so that a command run by mistake would leave its
+// traces there.
+class CommandProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/calloscn-cmd-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    clearScreen(con_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  fs::path dir_;
+  fs::path old_;
+  Console con_;
+};
+
+TEST_F(CommandProcessorTest, ClsClearsAllRowsAndHomesTheCursor) {
+  for (const char* command : {"CLS", "cls", "Cls"}) {
+    SCOPED_TRACE(command);
+    for (auto& r : con_.cells) r.fill(Cell{'#', 0x1E});
+    con_.row = 25;
+    con_.column = 80;
+    runShellCommand(con_, command);
+    EXPECT_EQ(con_.row, 1);
+    EXPECT_EQ(con_.column, 1);
+    for (int r = 1; r <= kRows; ++r) {
+      EXPECT_EQ(trimmed(con_, r), "") << "row " << r;
+      EXPECT_EQ(con_.at(r, 80).attr, kLightGrey);
+    }
+  }
+}
+
+TEST_F(CommandProcessorTest, TypeShowsColouredLines) {
+  std::string path = file("BULL.ANS", "\x1b[1;33mHello\r\n\x1b[0;37mWorld\r\n");
+  runShellCommand(con_, "TYPE " + path);
+  EXPECT_EQ(trimmed(con_, 1), "Hello");
+  EXPECT_EQ(trimmed(con_, 2), "World");
+  EXPECT_EQ(con_.at(1, 1).attr, 0x0E);
+  EXPECT_EQ(con_.at(2, 1).attr, kLightGrey);
+  EXPECT_EQ(con_.row, 3);
+  EXPECT_EQ(con_.column, 1);
+}
+
+TEST_F(CommandProcessorTest, TypeShowsFileContents) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // rows 1 ... n, trimmed
+    int endRow;
+    int endColumn;
+  };
+  std::string longLine(159, 'L');
+  const std::vector<Case> cases = {
+      {"159-character line wraps once", longLine + "\r\nnext\r\n",
+       {std::string(80, 'L'), std::string(79, 'L'), "next"}, 4, 1},
+      {"CTRL-Z ends the file", "abc\x1a" "def\r\n", {"abc", ""}, 1, 4},
+      {"box characters", "\xc9\xcd\xbb\r\n\xc8\xcd\xbc", {"\xc9\xcd\xbb", "\xc8\xcd\xbc"}, 2, 4},
+      {"empty file", "", {""}, 1, 1},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    clearScreen(con_);
+    std::string path = file("case.txt", tc.bytes);
+    runShellCommand(con_, "TYPE " + path);
+    for (std::size_t i = 0; i < tc.rows.size(); ++i) {
+      EXPECT_EQ(trimmed(con_, static_cast<int>(i) + 1), tc.rows[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(con_.row, tc.endRow);
+    EXPECT_EQ(con_.column, tc.endColumn);
+  }
+}
+
+TEST_F(CommandProcessorTest, SequenceSplitAcrossReadChunksStillColours) {
+  std::string bytes(4094, 'b');
+  bytes += "\x1b[1;31mR";
+  runShellCommand(con_, "TYPE " + file("split.ans", bytes));
+  // 4094 characters fill 51 rows and 14 columns; the screen scrolled, so R
+  // stands on the bottom row in column 15. The line end after the command
+  // scrolls rows 1 to 24 only.
+  EXPECT_EQ(con_.at(25, 15).ch, 'R');
+  EXPECT_EQ(con_.at(25, 15).attr, 0x0C);
+  EXPECT_EQ(con_.at(25, 14).attr, kLightGrey);
+  EXPECT_EQ(con_.row, 24);
+}
+
+TEST_F(CommandProcessorTest, OutputEndingOnTheBottomRowEndsTheLine) {
+  std::string bytes;
+  for (int i = 1; i <= 30; ++i) bytes += "L" + std::to_string(100 + i) + "\r\n";
+  runShellCommand(con_, "TYPE " + file("long.txt", bytes));
+  // The file left the cursor on row 25; the line end scrolls rows 1 to 24.
+  EXPECT_EQ(con_.row, 24);
+  EXPECT_EQ(con_.column, 1);
+  EXPECT_EQ(trimmed(con_, 1), "L108");
+  EXPECT_EQ(trimmed(con_, 23), "L130");
+  EXPECT_EQ(trimmed(con_, 24), "");
+  EXPECT_EQ(trimmed(con_, 25), "");
+}
+
+TEST_F(CommandProcessorTest, BadTargetsPrintAMessageAndTheRunGoesOn) {
+  fs::create_directory(dir_ / "adir");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"TYPE " + (dir_ / "MISSING.BBS").string(), "File not found - " + (dir_ / "MISSING.BBS").string()},
+      {"TYPE " + (dir_ / "adir").string(), "Access denied - " + (dir_ / "adir").string()},
+      {"DIR", "Bad command or file name"},
+      {"type", "Required parameter missing"},
+      {"", "Bad command or file name"},
+  };
+  for (const auto& [command, text] : cases) {
+    SCOPED_TRACE(command);
+    clearScreen(con_);
+    runShellCommand(con_, command);
+    EXPECT_EQ(trimmed(con_, 1), text);
+    EXPECT_EQ(con_.row, 2);
+    EXPECT_EQ(con_.column, 1);
+  }
+}
+
+TEST_F(CommandProcessorTest, MessageOnTheBottomRowLeavesTheCursorOnRowTwentyFour) {
+  con_.row = 25;
+  runShellCommand(con_, "TYPE nothing-here");
+  EXPECT_EQ(con_.row, 24);
+  EXPECT_EQ(con_.column, 1);
+  EXPECT_EQ(trimmed(con_, 23), "File not found - nothing-here");
+}
+
+TEST_F(CommandProcessorTest, ShellSyntaxInAPathIsOnlyAName) {
+  // Names that the file-name rules allow are shown from the file of exactly
+  // that name.
+  const std::vector<std::string> names = {"$(touch pwned)", "x&touch pwned", "`touch pwned`", "x && touch pwned"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    clearScreen(con_);
+    std::string path = file(name, "shown " + name + "\r\n");
+    runShellCommand(con_, "TYPE " + path);
+    EXPECT_EQ(trimmed(con_, 1), "shown " + name);
+
+    clearScreen(con_);
+    runShellCommand(con_, "TYPE " + name);  // relative, in the current directory
+    EXPECT_EQ(trimmed(con_, 1), "shown " + name);
+
+    clearScreen(con_);
+    runShellCommand(con_, "TYPE missing " + name);
+    EXPECT_EQ(trimmed(con_, 1), "File not found - missing " + name);
+  }
+  // Names the rules refuse get the processor's message under the name as
+  // written.
+  for (const std::string name : {"a;touch pwned", "b|touch pwned", "c>pwned"}) {
+    SCOPED_TRACE(name);
+    clearScreen(con_);
+    runShellCommand(con_, "TYPE " + name);
+    EXPECT_EQ(trimmed(con_, 1), "Invalid file name - " + name);
+  }
+  runShellCommand(con_, "CLS & touch pwned");
+  runShellCommand(con_, "touch pwned");
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+  EXPECT_FALSE(fs::exists(dir_ / "c"));
+}
+
+TEST_F(CommandProcessorTest, ControlBytesInANameAreShownNotObeyed) {
+  std::string name = "no\x1b[2Jsuch\a";
+  con_.row = 3;
+  runShellCommand(con_, "TYPE " + name);
+  EXPECT_EQ(trimmed(con_, 3), "Invalid file name - " + name);
+  EXPECT_EQ(con_.beeps, 0);
+  EXPECT_EQ(con_.row, 4);
+}
+
+}  // namespace
+}  // namespace calloscn
