@@ -31,6 +31,10 @@ double floorValue(double x);
 // 13), D exponents, 18 significant digits, error 6 beyond the double range.
 double readNumber(std::string_view text);
 
+// The same rule without readNumber's shortcut for texts of plain digits and
+// blanks. The two give identical results; the tests hold them to that.
+double readNumberFullRule(std::string_view text);
+
 // A double stored as a single: nearest single; RunError 6 beyond its range.
 float toSingle(double x);
 

@@ -1,0 +1,64 @@
+#pragma once
+// The caller-log scan: every occurrence of the marker "called at" in the
+// host's caller log is one caller entry, whose fields stand at fixed
+// positions after the marker within the same item.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "analysis/progress_display.h"
+#include "analysis/tallies.h"
+#include "runctl/settings.h"
+#include "textio/console.h"
+
+namespace calloscn {
+
+inline constexpr std::string_view kMarker = "called at";
+
+// The fields of one entry, by position from the marker (p, 0-based here).
+struct CallRecord {
+  std::size_t markerPosition = 0;
+  int hour = 0;        // 2 characters at p+10
+  int node = 0;        // 2 characters at p+42
+  float baud = 0;      // 6 characters at p+47
+  float month = 0;     // 2 characters at p+22
+  float day = 0;       // 2 characters at p+25
+  float year = 0;      // 2 characters at p+28, as a year of 1969 ... 2068
+  float weekdayNumber = 0;
+  std::string_view weekdayName;
+};
+
+// What the scan needs besides the tallies: the settings, and the progress
+// display with the print forms of the configured speeds made once.
+struct ScanContext {
+  explicit ScanContext(const Settings& settings);
+  const Settings& settings;
+  std::array<std::string, 8> rateForms;  // printForm of each configured rate
+  ProgressDisplay progress;
+};
+
+// One marker occurrence at 0-based position p of item: counts it, reads its
+// fields, checks the node (StopRun, node screen) and, for an accepted entry,
+// the date (StopRun, configuration-and-path screen), and advances the
+// tallies. Returns the record as far as it was read.
+CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies);
+
+// The first 0-based position at or after from where the marker stands in
+// item, or std::string_view::npos. The marker is matched exactly: case
+// counts and there is one blank between the words.
+std::size_t findMarker(std::string_view item, std::size_t from);
+
+// Processes every marker occurrence of one item, each with its fields read
+// relative to its own marker in the item as it was read.
+void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
+
+// Prints the log-name line on row 9, reads the caller log to its end and
+// processes every entry. frame is called now and then with the console
+// brought up to date, so that a renderer can show the progress.
+void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
+                   const std::function<void(const Console&)>& frame);
+
+}  // namespace calloscn

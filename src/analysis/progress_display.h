@@ -1,0 +1,42 @@
+#pragma once
+// The progress rows 10 to 20 of the scan. The display is rewritten for every
+// caller entry, which on a log of millions of entries would cost more than
+// the scan itself, so the rows are kept here and put on the console only
+// when someone may look (a frame of the renderer, the end of the scan, a
+// failure): draw() leaves the console exactly as printing every entry in
+// turn would have, older characters beyond a shorter value included.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/tallies.h"
+#include "textio/console.h"
+
+namespace calloscn {
+
+struct ProgressDisplay {
+  // A row that is rewritten from a fixed column: the bytes that printing
+  // has left there so far.
+  struct Row {
+    std::array<char, kColumns> bytes{};
+    int length = 0;  // columns written so far, from the row's first column
+  };
+
+  bool sawEntry = false;      // row 10 has been printed at least once
+  bool sawAccepted = false;   // rows 11 to 20 have been printed at least once
+  bool lastWasAccepted = false;
+  Row node, hour, baud;       // rows 18, 19, 20, from column 20
+
+  // An entry was counted (row 10 shows the new count).
+  void entrySeen() { sawEntry = true; lastWasAccepted = false; }
+  // An accepted entry: rows 11 to 20 show it. baudForm is the print form of
+  // its speed.
+  void entryAccepted(int node, int hour, const std::string& baudForm);
+};
+
+// Puts rows 10 to 20 on the console and the cursor where printing them
+// would have left it. Nothing happens when no entry was seen.
+void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& tallies);
+
+}  // namespace calloscn

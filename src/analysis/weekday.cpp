@@ -1,0 +1,53 @@
+#include "analysis/weekday.h"
+
+#include <cmath>
+
+#include "runctl/stop_screens.h"
+#include "textio/number_forms.h"
+#include "textio/text_ops.h"
+
+namespace calloscn {
+
+namespace {
+constexpr std::string_view kDayNames = "SunMonTueWedThuFriSat";
+
+// Each step is computed wider and stored as a single, as the board's
+// original arithmetic did. Double is wide enough: every operand is a single
+// of magnitude below 2^15, so sums and products are exact and the floors
+// see the same values as with an extended format.
+float single(double x) { return static_cast<float>(x); }
+double floorOf(double x) { return std::floor(x); }
+}  // namespace
+
+float yearOfPiece(double piece) {
+  if (piece >= 0 && piece <= 68 && piece == std::floor(piece)) return single(piece + 2000.0);
+  return single(piece + 1900.0);
+}
+
+Weekday weekdayOf(float month, float day, float year) {
+  if (!(month >= 1)) throw StopRun{StopScreen::configPath};
+  if (day > 31) throw StopRun{StopScreen::configPath};
+
+  float adjustedMonth;
+  float adjustedYear;
+  if (month > 2) {
+    adjustedMonth = single(double(month) + -2.0);
+    adjustedYear = year;
+  } else {
+    adjustedMonth = single(double(month) + 10.0);
+    adjustedYear = single(double(year) + -1.0);
+  }
+  const float century = single(floorOf(double(adjustedYear) / 100.0));
+  const float yearInCentury = single(double(adjustedYear) - 100.0 * double(century));
+  const float weekdaySum = single(floorOf((13.0 * adjustedMonth + -1.0) / 5.0) + day + yearInCentury +
+                                  floorOf(yearInCentury / 4.0) +
+                                  (floorOf(century / 4.0) - century - century) + 77.0);
+  const float weekdayNumber = single(weekdaySum - 7.0 * floorOf(weekdaySum / 7.0));
+
+  const int index = roundToInteger(double(weekdayNumber) * 3.0 + 1.0);
+  std::string_view name;
+  if (index >= 1 && index <= static_cast<int>(kDayNames.size())) name = kDayNames.substr(index - 1, 3);
+  return Weekday{weekdayNumber, name};
+}
+
+}  // namespace calloscn

@@ -1,0 +1,23 @@
+#pragma once
+// The weekday of a caller entry's date, by a closed formula in single
+// precision with a floor function. It also makes the only checks on a date:
+// a month below 1 or a day above 31 stops the run.
+
+#include <string_view>
+
+namespace calloscn {
+
+struct Weekday {
+  float number;           // 0 Sunday ... 6 Saturday for whole-number dates
+  std::string_view name;  // up to 3 characters of "SunMonTueWedThuFriSat"
+};
+
+// Throws StopRun (configuration-and-path screen) for month < 1 or day > 31.
+Weekday weekdayOf(float month, float day, float year);
+
+// The year of a two-character year piece read as a number: 0 ... 68 are
+// 2000 ... 2068, 69 ... 99 are 1969 ... 1999, and any other value (negative,
+// fractional) is 1900 plus it.
+float yearOfPiece(double piece);
+
+}  // namespace calloscn

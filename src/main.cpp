@@ -1,0 +1,18 @@
+// calloscn: caller statistics and bulletins for a bulletin-board system.
+// Run in the board's directory with no arguments.
+
+#include <clocale>
+#include <csignal>
+
+#include "runctl/run_sequence.h"
+#include "textio/console.h"
+#include "textio/terminal.h"
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  // A file-size limit must give "Disk full", not kill the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  calloscn::Terminal terminal;
+  calloscn::Console console;
+  return calloscn::runStatistics(console, terminal);
+}

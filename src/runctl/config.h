@@ -1,0 +1,23 @@
+#pragma once
+// CALLOSCN.CFG: 24 items in fixed order, read with the item reader.
+
+#include <string_view>
+
+#include "runctl/settings.h"
+
+namespace calloscn {
+
+inline constexpr std::string_view kConfigFileName = "CALLOSCN.CFG";
+
+// Reads the 24 items of CALLOSCN.CFG in the current directory. Tests no
+// value; RunError 53 when the file is missing, 62 when it has fewer than 24
+// items, 6 or 13 for a number item out of range or with a wrong type mark.
+Settings loadSettings();
+
+// Builds leadInCodes, closingCodes, colourReset and the nine colour strings.
+// A lead-in choice of 6 or more, or a closing choice of 2 or more, throws
+// StopRun (configuration-and-path screen); the lead-in choice is looked at
+// first.
+void deriveCodeStrings(Settings& settings);
+
+}  // namespace calloscn

@@ -1,0 +1,140 @@
+#include "analysis/caller_log_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runctl/stop_screens.h"
+
+namespace calloscn {
+namespace {
+
+// One entry in the host's layout: the marker, then hour at +10, date at
+// +22, node at +42 and speed at +47.
+std::string entry(const std::string& hour, const std::string& date, const std::string& node, const std::string& speed) {
+  return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
+}
+
+Settings testSettings() {
+  Settings s;
+  s.nodeCount = 4;
+  s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
+  return s;
+}
+
+struct ItemCase {
+  const char* what;
+  std::string item;
+  std::int64_t seen;
+  std::vector<int> hours;      // hour counters advanced, one per entry counted there
+  std::vector<int> days;       // weekday counters advanced
+  std::vector<int> slots;      // speed slots advanced
+  std::int64_t accepted;
+};
+
+const std::vector<ItemCase>& itemCases() {
+  static const std::vector<ItemCase> cases = {
+      {"a plain entry", "JOHN SMITH " + entry("14", "12-25-95", " 1", " 14400"), 1, {14}, {1}, {2}, 1},
+      {"the marker at the start of the item", entry("03", "01-01-95", " 4", "  2400"), 1, {3}, {0}, {0}, 1},
+      {"speed 0 ends the entry", entry("05", "01-01-95", " 1", "     0"), 1, {5}, {}, {}, 0},
+      {"a speed that no slot holds", entry("06", "01-01-95", " 1", " 31200"), 1, {6}, {}, {}, 0},
+      {"two slots hold the rate", entry("07", "01-01-95", " 1", "  9600"), 1, {7}, {0}, {1, 5}, 1},
+      {"speed left-aligned with blanks after", entry("08", "01-01-95", " 1", "2400  "), 1, {8}, {0}, {0}, 1},
+      {"blank node and hour pieces", entry("  ", "01-01-95", "  ", "  2400"), 1, {0}, {0}, {0}, 1},
+      {"node equal to the node count", entry("09", "01-01-95", " 4", "  2400"), 1, {9}, {0}, {0}, 1},
+      {"a negative node passes", entry("09", "01-01-95", "-3", "  2400"), 1, {9}, {0}, {0}, 1},
+      {"the item ends right after the marker", "JOHN called at", 1, {0}, {}, {}, 0},
+      {"the item ends inside the speed piece", entry("10", "01-01-95", " 1", " 14400").substr(0, 49), 1, {10}, {}, {}, 0},
+      {"an hour outside 0 ... 23 is not counted", entry("24", "01-01-95", " 1", "  2400"), 1, {}, {0}, {0}, 1},
+      {"a negative hour is not counted", entry("-1", "01-01-95", " 1", "  2400"), 1, {}, {0}, {0}, 1},
+      {"two markers in one item are both counted",
+       entry("11", "01-01-95", " 1", "  2400") + " " + entry("12", "12-25-95", " 2", "  9600"), 2, {11, 12}, {0, 1},
+       {0, 1, 5}, 2},
+      {"a second marker right behind the first entry of a long item",
+       std::string(70, 'N') + " " + entry("01", "01-01-95", " 1", "  2400") + entry("02", "01-01-95", " 1", "  2400"), 2, {1, 2}, {0, 0},
+       {0, 0}, 2},
+      {"wrong case does not match", "JOHN Called at 14:32:07 on 12-25-95 using Node  1 @  14400", 0, {}, {}, {}, 0},
+      {"two blanks in the marker do not match", "JOHN called  at 14:32:07 on 12-25-95 using Node  1 @  14400", 0, {}, {}, {}, 0},
+      {"an item shorter than the marker", "called a", 0, {}, {}, {}, 0},
+      {"a fractional day counts no weekday", entry("13", "01-.5-95", " 1", "  2400"), 1, {13}, {}, {0}, 1},
+      {"a year in the 2000s", entry("15", "12-22-26", " 1", "  2400"), 1, {15}, {2}, {0}, 1},
+  };
+  return cases;
+}
+
+TEST(CallerLogScanTest, ItemsGiveTheseCounts) {
+  const Settings settings = testSettings();
+  for (const ItemCase& c : itemCases()) {
+    ScanContext context(settings);
+    Tallies tallies;
+    scanItem(c.item, context, tallies);
+    Tallies expected;
+    expected.callersSeen = c.seen;
+    expected.acceptedCalls = c.accepted;
+    for (int h : c.hours) ++expected.callsByHour[static_cast<std::size_t>(h)];
+    for (int d : c.days) ++expected.callsByDay[static_cast<std::size_t>(d)];
+    for (int k : c.slots) ++expected.callsByBaud[static_cast<std::size_t>(k)];
+    EXPECT_EQ(tallies.callersSeen, expected.callersSeen) << c.what;
+    EXPECT_EQ(tallies.acceptedCalls, expected.acceptedCalls) << c.what;
+    EXPECT_EQ(tallies.callsByHour, expected.callsByHour) << c.what;
+    EXPECT_EQ(tallies.callsByDay, expected.callsByDay) << c.what;
+    EXPECT_EQ(tallies.callsByBaud, expected.callsByBaud) << c.what;
+  }
+}
+
+TEST(CallerLogScanTest, FieldsAreReadByPositionFromTheMarker) {
+  const Settings settings = testSettings();
+  ScanContext context(settings);
+  Tallies tallies;
+  const std::string item = "SOMEONE " + entry("21", "12/31/99", " 3", " 28800");
+  const CallRecord r = processEntry(item, findMarker(item, 0), context, tallies);
+  EXPECT_EQ(r.markerPosition, 8u);
+  EXPECT_EQ(r.hour, 21);
+  EXPECT_EQ(r.node, 3);
+  EXPECT_EQ(r.baud, 28800.0f);
+  EXPECT_EQ(r.month, 12.0f);
+  EXPECT_EQ(r.day, 31.0f);
+  EXPECT_EQ(r.year, 1999.0f);
+  EXPECT_EQ(r.weekdayName, "Fri");
+}
+
+TEST(CallerLogScanTest, FindMarkerFindsEveryOccurrence) {
+  // Long enough for the wide search and its tail, markers at odd places.
+  std::string item(200, 'c');
+  for (std::size_t at : {0u, 15u, 31u, 47u, 100u, 191u}) item.replace(at, 9, "called at");
+  std::vector<std::size_t> found;
+  for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) found.push_back(p);
+  EXPECT_EQ(found, (std::vector<std::size_t>{0, 15, 31, 47, 100, 191}));
+}
+
+TEST(CallerLogScanTest, NodeAboveTheCountStops) {
+  const Settings settings = testSettings();
+  ScanContext context(settings);
+  Tallies tallies;
+  const std::string item = entry("14", "12-25-95", " 5", "  2400");
+  try {
+    scanItem(item, context, tallies);
+    FAIL() << "no stop";
+  } catch (const StopRun& stop) {
+    EXPECT_EQ(stop.screen, StopScreen::node);
+  }
+  // Counted before the node check.
+  EXPECT_EQ(tallies.callersSeen, 1);
+  EXPECT_EQ(tallies.callsByHour[14], 1);
+  EXPECT_EQ(tallies.acceptedCalls, 0);
+}
+
+TEST(CallerLogScanTest, BadDateStopsOnlyAnAcceptedEntry) {
+  const Settings settings = testSettings();
+  for (const char* date : {"00-01-95", "01-32-95", "  -01-95"}) {
+    ScanContext context(settings);
+    Tallies tallies;
+    EXPECT_NO_THROW(scanItem(entry("14", date, " 1", " 31200"), context, tallies)) << date;
+    EXPECT_THROW(scanItem(entry("14", date, " 1", "  2400"), context, tallies), StopRun) << date;
+  }
+}
+
+}  // namespace
+}  // namespace calloscn

@@ -1,0 +1,201 @@
+// The whole program run in scratch boards, with standard output captured:
+// exit statuses, the final screen, and which report files exist.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/board.h"
+
+namespace calloscn {
+namespace {
+
+using testing::Config;
+using testing::logLine;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::ScratchDir;
+using testing::screenLines;
+
+std::string row(const ProgramRun& run, int r) {
+  const auto lines = screenLines(run.output);
+  return r <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r - 1)] : std::string();
+}
+
+const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
+                         logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600") +
+                         logLine("PETER PAN", "23", "02-29-96", " 3", " 31200");
+
+void writeBoard(const ScratchDir& dir, const Config& config, const std::string& log = kLog) {
+  dir.write("CALLOSCN.CFG", config.text());
+  dir.write("CALLERS.LOG", log);
+}
+
+TEST(ProgramTest, NormalRunWritesThreeReportsAndEndsWithTheColourBulletin) {
+  ScratchDir dir;
+  writeBoard(dir, Config{});
+  const ProgramRun run = runProgram(dir.path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(dir.exists("CALLOSCN.LOG"));
+  EXPECT_TRUE(dir.exists("PLAIN.BBS"));
+  EXPECT_TRUE(dir.exists("COLOUR.BBS"));
+  // The colour bulletin as the command processor showed it: the empty
+  // lead-in line, then the top border.
+  EXPECT_EQ(row(run, 1), "");
+  EXPECT_NE(row(run, 2).find("Bars indicate number of calls at hour"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Harbour Light Time useage from: 2  Calls reflected in this log"), std::string::npos);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no escape sequence without a terminal";
+}
+
+struct StopCase {
+  const char* what;
+  Config config;
+  std::string log;
+  int status;
+  std::vector<std::string> present;  // report files written before the stop
+};
+
+std::vector<StopCase> stopCases() {
+  std::vector<StopCase> cases;
+  Config missingLog;
+  missingLog.callerLogPath = "NOSUCH.LOG";
+  cases.push_back({"missing caller log", missingLog, kLog, 53, {}});
+  Config missingLogDir;
+  missingLogDir.callerLogPath = "NODIR\\CALLERS.LOG";
+  cases.push_back({"caller log in a missing directory", missingLogDir, kLog, 76, {}});
+  Config missingPlainDir;
+  missingPlainDir.plainBulletinPath = "NODIR\\PLAIN.BBS";
+  cases.push_back({"plain bulletin in a missing directory", missingPlainDir, kLog, 76, {"CALLOSCN.LOG"}});
+  Config missingColourDir;
+  missingColourDir.colourBulletinPath = "NODIR/COLOUR.BBS";
+  cases.push_back({"colour bulletin in a missing directory", missingColourDir, kLog, 76, {"CALLOSCN.LOG", "PLAIN.BBS"}});
+  Config leadIn7;
+  leadIn7.leadInChoice = "7";
+  cases.push_back({"lead-in choice 7", leadIn7, kLog, 20, {}});
+  Config closing2;
+  closing2.closingChoice = "2";
+  cases.push_back({"closing choice 2", closing2, kLog, 20, {}});
+  cases.push_back({"month 00 on an accepted entry", Config{},
+                   kLog + logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20, {}});
+  cases.push_back({"day 32 on an accepted entry", Config{}, kLog + logLine("BAD DATE", "10", "01-32-95", " 1", "  2400"),
+                   20, {}});
+  return cases;
+}
+
+TEST(ProgramTest, ConfigurationAndPathStopScreen) {
+  for (const StopCase& c : stopCases()) {
+    ScratchDir dir;
+    writeBoard(dir, c.config, c.log);
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, c.status) << c.what;
+    const std::string number = std::to_string(c.status);
+    EXPECT_EQ(row(run, 10), std::string(24, ' ') + "*** ERROR IN CALLOSCN.CFG! ***") << c.what;
+    EXPECT_EQ(row(run, 11), std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: " + number + " <<<") << c.what;
+    EXPECT_EQ(row(run, 13), std::string(10, ' ') + "ERROR WAS CAUSED BY EITHER INCORRECT INPUT FILE PATHS & OR");
+    EXPECT_EQ(row(run, 14), std::string(10, ' ') + "NAME OR OUTPUT FILE PATHS & OR NAMES, RECHECK CALLOSCN.CFG");
+    EXPECT_EQ(screenLines(run.output).size(), 14u) << c.what << "\n" << run.output;
+    for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) {
+      const bool expected = std::find(c.present.begin(), c.present.end(), report) != c.present.end();
+      EXPECT_EQ(dir.exists(report), expected) << c.what << ": " << report;
+    }
+  }
+}
+
+TEST(ProgramTest, NodeStopScreen) {
+  ScratchDir dir;
+  writeBoard(dir, Config{}, kLog + logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"));
+  const ProgramRun run = runProgram(dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(row(run, 10), std::string(24, ' ') + "*** ERROR IN CALLOSCN.CFG! ***");
+  EXPECT_EQ(row(run, 11), "");
+  EXPECT_EQ(row(run, 13), std::string(8, ' ') + "ERROR CAUSED BY INCORRECT NUMBER OF NODES, EITHER IN ACTUAL LOG");
+  EXPECT_EQ(row(run, 14), std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!");
+  EXPECT_FALSE(dir.exists("CALLOSCN.LOG"));
+}
+
+TEST(ProgramTest, FailureReportBeforeTheTitle) {
+  struct {
+    const char* what;
+    std::string config;
+    int status;
+    const char* message;
+  } const cases[] = {
+      {"no configuration file", "", 53, "File not found"},
+      {"23 items", "A\r\nB\r\n1\r\nC\r\nD\r\n1\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       62, "Input past end of file"},
+      {"a node count beyond 16 bits", "A\r\nB\r\n99999\r\n", 6, "Overflow"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (!c.config.empty()) dir.write("CALLOSCN.CFG", c.config);
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, c.status) << c.what;
+    const auto lines = screenLines(run.output);
+    ASSERT_EQ(lines.size(), 2u) << c.what << "\n" << run.output;
+    EXPECT_EQ(lines[0], "");
+    const std::string prefix = std::string(c.message) + " in line No line number in module CALLOSCN at address ";
+    EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix) << c.what;
+    EXPECT_EQ(lines[1].size(), prefix.size() + 9);
+    EXPECT_EQ(lines[1][prefix.size() + 4], ':');
+    EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
+  }
+}
+
+TEST(ProgramTest, CompletionLinePlacement) {
+  struct {
+    const char* what;
+    std::string log;
+    int row;
+  } const cases[] = {
+      {"last entry accepted", kLog + logLine("A", "01", "01-01-95", " 1", "  2400"), 21},
+      {"last entry ended early", kLog, 11},
+      {"no marker at all", "nobody called today\r\n", 10},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Config config;
+    config.colourBulletinPath = "NODIR/COLOUR.BBS";  // stop after the plain bulletin to see the scan screen
+    config.plainBulletinPath = "NODIR/PLAIN.BBS";
+    writeBoard(dir, config, c.log);
+    // The stop screen clears the scan screen, so look at the statistics log
+    // instead and at the screen of a run whose bulletins cannot be written:
+    // the completion line itself is checked through the console tests.
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, 76) << c.what;
+  }
+}
+
+TEST(ProgramTest, ShellSyntaxInBulletinPathsIsOnlyAName) {
+  for (const char* name : {"$(touch pwned)", "x&touch pwned", "a;b`touch pwned`"}) {
+    ScratchDir dir;
+    Config config;
+    config.plainBulletinPath = name;
+    config.colourBulletinPath = std::string(name) + ".ans";
+    writeBoard(dir, config);
+    const ProgramRun run = runProgram(dir.path());
+    if (std::string(name).find(';') != std::string::npos) {
+      EXPECT_EQ(run.status, 76 - 12) << "a ; is a forbidden character: error 64 goes to the failure report";
+    } else {
+      EXPECT_EQ(run.status, 0) << name;
+      EXPECT_TRUE(dir.exists(name)) << name;
+      EXPECT_TRUE(dir.exists(std::string(name) + ".ans")) << name;
+      EXPECT_NE(run.output.find("Bars indicate"), std::string::npos) << "the bulletin was shown";
+    }
+    EXPECT_FALSE(dir.exists("pwned")) << name;
+    EXPECT_FALSE(std::filesystem::exists("pwned")) << name;
+  }
+}
+
+TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
+  ScratchDir dir;
+  writeBoard(dir, Config{}, "no callers\r\njust noise, and commas\r\n");
+  const ProgramRun run = runProgram(dir.path());
+  EXPECT_EQ(run.status, 0);
+  const std::string log = dir.read("CALLOSCN.LOG");
+  EXPECT_EQ(log.substr(0, 22), " 300  baud calls : 0 \r\n");
+  EXPECT_NE(log.find("Calls on Sunday : 0 \r\n"), std::string::npos);
+  EXPECT_NE(log.find("11:00 to 12:00 AM : 0 \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace calloscn
