@@ -5,10 +5,15 @@
 #include <csignal>
 
 #include "runctl/run_sequence.h"
+#include "runctl/usage.h"
 #include "textio/console.h"
 #include "textio/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // An argument given by mistake must never lead to a run that replaces a
+  // board's reports.
+  if (const int status = calloscn::handleArguments(argc, argv); status >= 0) return status;
+
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -32,6 +32,12 @@ void showTitleScreen(Console& con) {
   }
 }
 
+void showCompletionLine(Console& con) {
+  tabTo(con, 2);
+  write(con, "PROCESSING COMPLETE - CREATING BULLETIN");
+  endLine(con);
+}
+
 namespace {
 
 void showBulletin(Console& con, Terminal& term, const std::string& path) {
@@ -50,9 +56,7 @@ void runArmed(Settings& settings, Console& con, Terminal& term) {
   Tallies tallies;
   scanCallerLog(settings, tallies, con, [&term](const Console& c) { term.frame(c); });
 
-  tabTo(con, 2);
-  write(con, "PROCESSING COMPLETE - CREATING BULLETIN");
-  endLine(con);
+  showCompletionLine(con);
   term.show(con);
 
   writeStatisticsLog(settings, tallies);

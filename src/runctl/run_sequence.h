@@ -16,6 +16,10 @@ extern const std::string_view kCreditLines[4];
 
 void showTitleScreen(Console& con);
 
+// "PROCESSING COMPLETE - CREATING BULLETIN", from wherever the scan left the
+// cursor: on its row when it stands in column 1 or 2, else on the next.
+void showCompletionLine(Console& con);
+
 // Runs the whole program in the current directory and returns the exit
 // status: 0 after a normal end; after the configuration-and-path stop screen
 // the number it shows last (53, 76, or 20 after a direct entry); 1 after the

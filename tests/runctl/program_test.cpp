@@ -141,30 +141,6 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
   }
 }
 
-TEST(ProgramTest, CompletionLinePlacement) {
-  struct {
-    const char* what;
-    std::string log;
-    int row;
-  } const cases[] = {
-      {"last entry accepted", kLog + logLine("A", "01", "01-01-95", " 1", "  2400"), 21},
-      {"last entry ended early", kLog, 11},
-      {"no marker at all", "nobody called today\r\n", 10},
-  };
-  for (const auto& c : cases) {
-    ScratchDir dir;
-    Config config;
-    config.colourBulletinPath = "NODIR/COLOUR.BBS";  // stop after the plain bulletin to see the scan screen
-    config.plainBulletinPath = "NODIR/PLAIN.BBS";
-    writeBoard(dir, config, c.log);
-    // The stop screen clears the scan screen, so look at the statistics log
-    // instead and at the screen of a run whose bulletins cannot be written:
-    // the completion line itself is checked through the console tests.
-    const ProgramRun run = runProgram(dir.path());
-    EXPECT_EQ(run.status, 76) << c.what;
-  }
-}
-
 TEST(ProgramTest, ShellSyntaxInBulletinPathsIsOnlyAName) {
   for (const char* name : {"$(touch pwned)", "x&touch pwned", "a;b`touch pwned`"}) {
     ScratchDir dir;
@@ -174,7 +150,7 @@ TEST(ProgramTest, ShellSyntaxInBulletinPathsIsOnlyAName) {
     writeBoard(dir, config);
     const ProgramRun run = runProgram(dir.path());
     if (std::string(name).find(';') != std::string::npos) {
-      EXPECT_EQ(run.status, 76 - 12) << "a ; is a forbidden character: error 64 goes to the failure report";
+      EXPECT_EQ(run.status, 64) << "a ; is a forbidden character: error 64 goes to the failure report";
     } else {
       EXPECT_EQ(run.status, 0) << name;
       EXPECT_TRUE(dir.exists(name)) << name;
@@ -195,6 +171,42 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
   EXPECT_EQ(log.substr(0, 22), " 300  baud calls : 0 \r\n");
   EXPECT_NE(log.find("Calls on Sunday : 0 \r\n"), std::string::npos);
   EXPECT_NE(log.find("11:00 to 12:00 AM : 0 \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace calloscn
+
+namespace calloscn {
+namespace {
+
+TEST(ProgramTest, CommandLineArguments) {
+  struct {
+    std::vector<std::string> args;
+    int status;
+    const char* stdoutStart;
+    const char* stderrStart;
+  } const cases[] = {
+      {{"--help"}, 0, "Usage: calloscn", ""},
+      {{"-h"}, 0, "Usage: calloscn", ""},
+      {{"--version"}, 0, "calloscn 1.0.0\n", ""},
+      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'"},
+      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'"},
+      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'"},
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDir dir;
+    dir.write("CALLOSCN.CFG", testing::Config{}.text());
+    dir.write("CALLERS.LOG", testing::logLine("A", "01", "01-01-95", " 1", "  2400"));
+    const auto before = dir.names();
+    const testing::ProgramRun run = testing::runProgram(dir.path(), c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(run.output.substr(0, std::string(c.stdoutStart).size()), c.stdoutStart) << c.args[0];
+    EXPECT_EQ(run.errors.substr(0, std::string(c.stderrStart).size()), c.stderrStart) << c.args[0];
+    if (c.status == 2) {
+      EXPECT_NE(run.errors.find("Usage: calloscn"), std::string::npos);
+    }
+    EXPECT_EQ(dir.names(), before) << "no file touched for " << c.args[0];
+  }
 }
 
 }  // namespace
