@@ -1,0 +1,213 @@
+#include "reports/plain_bulletin.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "report_test_support.h"
+
+namespace calloscn {
+namespace {
+
+using report_test::cp437;
+using report_test::cp437Lines;
+using report_test::exampleSettings;
+using report_test::exampleTallies;
+using report_test::splitLines;
+
+std::string bulletinFor(const Settings& settings, const Tallies& tallies) {
+  return plainBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
+}
+
+// The worked example of the bulletin: Harbour Light, peak 15. The third
+// line holds the peak row and bar row 11 together.
+TEST(PlainBulletin, WorkedExample) {
+  EXPECT_EQ(bulletinFor(exampleSettings(), exampleTallies()), cp437Lines({
+      "",
+      "    ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
+      "  15│                                                          ▓              │     │                                                       ▓  ▓  ▓           │",
+      "    │                                                       ▓  ▓  ▓  ▓        │",
+      "    │                                     ▓              ▓  ▓  ▓  ▓  ▓        │",
+      "    │                                  ▓  ▓  ▓        ▓  ▓  ▓  ▓  ▓  ▓        │",
+      "  10│                               ▓  ▓  ▓  ▓     ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
+      "    │                               ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
+      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
+      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
+      "    │                         ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
+      "   5│ ▓                       ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
+      "    │ ▓                    ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
+      "    │ ▓  ▓              ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
+      "    ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
+      "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
+      "     AM ------------------------------ AM PM ----------------------------- PM",
+      "     Harbour Light Time useage from: 132  Calls reflected in this log",
+      "     ■ Sun: 20   Mon: 18   Tue: 19   Wed: 22   Thu: 21   Fri: 17   Sat: 15   ■ ",
+      "       300 Baud: 2      2400 Baud: 10     9600 Baud: 25    14400 Baud: 40   ",
+      "           Baud: 0     28800 Baud: 55          Baud: 0           Baud: 0   ",
+  }));
+}
+
+// A peak of 12345 makes the label column five wide: every graph row, both
+// borders, the headings and the half-day line move right by one blank. A
+// speed of 115200 or 1200.5 and a count of 12345 or 99999 are shown whole.
+TEST(PlainBulletin, WideFiguresAreShownWholeAndTheFrameStaysStraight) {
+  Settings settings;
+  settings.bbsName = "Wide Board";
+  settings.baudRates = {115200, 2400, 1200.5f, 0, -300, 14400, 2400, 9600};
+  settings.leadInCodes = "\x0c\x02\x03";
+  settings.closingCodes = "\x10";
+  Tallies tallies;
+  tallies.callsByHour[0] = 12345;
+  tallies.callsByHour[6] = 824;  // one above the threshold of row 1
+  tallies.callsByHour[12] = 823;  // equal to it: row 0 only
+  tallies.callsByHour[23] = 5000;
+  tallies.callsByDay = {12345, 0, 1, 22, 99999, 7, 3};
+  tallies.callsByBaud = {12345, 10, 1, 0, 2, 40, 3, 4};
+  tallies.acceptedCalls = 12400;
+  EXPECT_EQ(bulletinFor(settings, tallies), cp437Lines({
+      "\x0c\x02\x03",
+      "     ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
+      "12345│ ▓                                                                       │      │ ▓                                                                       │",
+      "     │ ▓                                                                       │",
+      "     │ ▓                                                                       │",
+      "     │ ▓                                                                       │",
+      " 8271│ ▓                                                                       │",
+      "     │ ▓                                                                    ▓  │",
+      "     │ ▓                                                                    ▓  │",
+      "     │ ▓                                                                    ▓  │",
+      "     │ ▓                                                                    ▓  │",
+      " 4197│ ▓                                                                    ▓  │",
+      "     │ ▓                 ▓                                                  ▓  │",
+      "     │ ▓                 ▓                 ▓                                ▓  │",
+      "     ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
+      "      12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
+      "      AM ------------------------------ AM PM ----------------------------- PM",
+      "     Wide Board Time useage from: 12400  Calls reflected in this log",
+      "     ■ Sun: 12345 Mon: 0    Tue: 1    Wed: 22   Thu: 99999 Fri: 7    Sat: 3    ■ ",
+      "     115200 Baud: 12345   2400 Baud: 10    1200.5 Baud: 1           Baud: 0    ",
+      "      -300 Baud: 2     14400 Baud: 40     2400 Baud: 3      9600 Baud: 4   \x10",
+  }));
+}
+
+// Whatever the peak, the left frame stands right of the label column on
+// every graph row and border, the right frame 74 columns further, and the
+// headings keep each hour under its block column.
+TEST(PlainBulletin, FrameStaysStraightForEveryPeak) {
+  const std::string headings = "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11";
+  const std::string halfDays = "     AM ------------------------------ AM PM ----------------------------- PM";
+  for (std::int64_t peak : {0LL, 1LL, 15LL, 9999LL, 10000LL, 12345LL, 1234567LL, 9223372036854775807LL}) {
+    Tallies tallies;
+    tallies.callsByHour[23] = peak;
+    tallies.callsByHour[0] = peak / 2;
+    const std::size_t width = axisLabelWidth(peak);
+    const std::vector<std::string> lines = splitLines(bulletinFor(exampleSettings(), tallies));
+    ASSERT_EQ(lines.size(), 21u) << peak;
+    std::vector<std::string> frameLines = {lines[1], lines[2].substr(0, width + 76), lines[2].substr(width + 76)};
+    frameLines.insert(frameLines.end(), lines.begin() + 3, lines.begin() + 15);
+    const std::string lefts = cp437("┌││╘");
+    const std::string rights = cp437("┐││╛");
+    for (std::size_t i = 0; i < frameLines.size(); ++i) {
+      const std::string& line = frameLines[i];
+      const std::size_t kind = i == 0 ? 0 : i == frameLines.size() - 1 ? 3 : 1;
+      ASSERT_EQ(line.size(), width + 75 + (i == 1 ? 1 : 0)) << "peak " << peak << " line " << i;
+      EXPECT_EQ(line[width], lefts[kind]) << "peak " << peak << " line " << i;
+      EXPECT_EQ(line[width + 74], rights[kind]) << "peak " << peak << " line " << i;
+    }
+    EXPECT_EQ(lines[2].substr(0, width), std::string(width - std::to_string(peak).size(), ' ') + std::to_string(peak));
+    EXPECT_EQ(lines[15], std::string(width - 4, ' ') + headings) << peak;
+    EXPECT_EQ(lines[16], std::string(width - 4, ' ') + halfDays) << peak;
+  }
+}
+
+const std::string kEmptyRow = "    │" + std::string(73, ' ') + "│";
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct EdgeCase {
+  const char* name;
+  std::function<void(Settings&, Tallies&)> change;  // applied to the worked example
+  std::map<std::size_t, std::string> lines;          // file line index -> expected UTF-8 text
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainBulletinEdges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(PlainBulletinEdges, Lines) {
+  const EdgeCase& c = GetParam();
+  Settings settings = exampleSettings();
+  Tallies tallies = exampleTallies();
+  c.change(settings, tallies);
+  const std::vector<std::string> lines = splitLines(bulletinFor(settings, tallies));
+  ASSERT_EQ(lines.size(), 21u);
+  for (const auto& [index, expected] : c.lines) EXPECT_EQ(lines[index], cp437(expected)) << "line " << index;
+}
+
+// No calls: the peak row is full, no bar row has a block, every label is 0.
+const EdgeCase kNoCalls{
+    "NoCalls",
+    [](Settings&, Tallies& tallies) { tallies = Tallies{}; },
+    {{2, "   0│ " + repeated("▓  ", 24) + "│ " + kEmptyRow},
+     {3, kEmptyRow},
+     {6, "   0│" + std::string(73, ' ') + "│"},
+     {11, "   0│" + std::string(73, ' ') + "│"},
+     {13, kEmptyRow},
+     {17, "     Harbour Light Time useage from: 0  Calls reflected in this log"},
+     {18, "     ■ Sun: 0    Mon: 0    Tue: 0    Wed: 0    Thu: 0    Fri: 0    Sat: 0    ■ "},
+     {20, "           Baud: 0     28800 Baud: 0           Baud: 0           Baud: 0   "}}};
+
+// A peak of 1: every threshold is 0, so an hour with a call fills every row.
+const std::string kPeakOneRow =
+    "│ " + std::string(9, ' ') + "▓" + std::string(17, ' ') + "▓" + std::string(44, ' ') + "│";
+const EdgeCase kPeakOfOne{
+    "PeakOfOne",
+    [](Settings&, Tallies& tallies) {
+      tallies.callsByHour = {};
+      tallies.callsByHour[3] = 1;
+      tallies.callsByHour[9] = 1;
+    },
+    {{2, "   1" + kPeakOneRow + " " + "    " + kPeakOneRow},
+     {3, "    " + kPeakOneRow},
+     {6, "   0" + kPeakOneRow},
+     {11, "   0" + kPeakOneRow},
+     {13, "    " + kPeakOneRow}}};
+
+const EdgeCase kCodes{
+    "LeadInAndClosingCodes",
+    [](Settings& settings, Tallies&) {
+      settings.leadInCodes = "\x10\x0c\x03";
+      settings.closingCodes = "\x10";
+    },
+    {{0, "\x10\x0c\x03"},
+     {20, "           Baud: 0     28800 Baud: 55          Baud: 0           Baud: 0   \x10"}}};
+
+const std::string kLongName(120, 'N');
+const EdgeCase kLongBoardName{
+    "LongBoardNameIsNotCut",
+    [](Settings& settings, Tallies&) { settings.bbsName = kLongName; },
+    {{17, "     " + kLongName + " Time useage from: 132  Calls reflected in this log"}}};
+
+// Two slots with one rate: each shows its own counter, and the total is the
+// accepted calls, each once, not the sum of the speed counters. A slot with
+// rate 0 still stands in the row, as five blanks.
+const EdgeCase kSameRateTwice{
+    "SameRateInTwoSlots",
+    [](Settings& settings, Tallies& tallies) {
+      settings.baudRates = {2400, 2400, 0, 0, 0, 0, 0, 0};
+      tallies.callsByBaud = {7, 7, 3, 0, 0, 0, 0, 0};
+      tallies.acceptedCalls = 7;
+    },
+    {{17, "     Harbour Light Time useage from: 7  Calls reflected in this log"},
+     {19, "      2400 Baud: 7      2400 Baud: 7           Baud: 3           Baud: 0    "}}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainBulletinEdges,
+                         testing::Values(kNoCalls, kPeakOfOne, kCodes, kLongBoardName, kSameRateTwice),
+                         [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace calloscn
