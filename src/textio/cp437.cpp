@@ -135,7 +135,7 @@ std::array<std::string, 256> glyphsFor(std::string_view charset) {
     } else if (t.unicode[b] >= 0x20 && t.unicode[b] < 0x7F) {
       glyphs[b] = std::string(1, static_cast<char>(t.unicode[b]));
     } else {
-      glyphs[b] = "?";
+      glyphs[b].assign(1, '?');
     }
   }
   if (to != reinterpret_cast<iconv_t>(-1)) iconv_close(to);
