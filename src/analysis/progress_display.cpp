@@ -9,24 +9,24 @@ namespace calloscn {
 
 namespace {
 
-void overlay(ProgressDisplay::Row& row, const std::string& text) {
-  const int n = std::min<int>(static_cast<int>(text.size()), kColumns);
-  std::memcpy(row.bytes.data(), text.data(), static_cast<std::size_t>(n));
-  row.length = std::max(row.length, n);
+// The row as printing the form over it leaves it. Rows are wider than any
+// form, so the whole held form is copied and only its length counts.
+void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
+  std::memcpy(row.bytes.data(), form.bytes.data(), form.bytes.size());
+  row.length = std::max(row.length, form.length);
 }
 
 // The print form of a node or hour; the pieces are two characters wide, so
 // almost every value lies in -9 ... 99 and comes from a table.
-const std::string& smallForm(int value) {
-  static const auto table = [] {
-    std::array<std::string, 109> forms;
-    for (int v = -9; v <= 99; ++v) forms[static_cast<std::size_t>(v + 9)] = printForm(v);
-    return forms;
-  }();
-  static thread_local std::string other;
-  if (value >= -9 && value <= 99) return table[static_cast<std::size_t>(value + 9)];
-  other = printForm(value);
-  return other;
+const std::array<ProgressDisplay::Form, 109> kSmallForms = [] {
+  std::array<ProgressDisplay::Form, 109> forms;
+  for (int v = -9; v <= 99; ++v) forms[static_cast<std::size_t>(v + 9)] = ProgressDisplay::formOf(printForm(v));
+  return forms;
+}();
+
+ProgressDisplay::Form smallForm(int value) {
+  if (value >= -9 && value <= 99) return kSmallForms[static_cast<std::size_t>(value + 9)];
+  return ProgressDisplay::formOf(printForm(value));
 }
 
 void putRow(Console& con, int row, int column, const char* bytes, int length) {
@@ -42,7 +42,14 @@ void putText(Console& con, int row, int column, const std::string& text) {
 
 }  // namespace
 
-void ProgressDisplay::entryAccepted(int nodeValue, int hourValue, const std::string& baudForm) {
+ProgressDisplay::Form ProgressDisplay::formOf(const std::string& text) {
+  Form form;
+  form.length = static_cast<int>(std::min(text.size(), form.bytes.size()));
+  std::memcpy(form.bytes.data(), text.data(), static_cast<std::size_t>(form.length));
+  return form;
+}
+
+void ProgressDisplay::entryAccepted(int nodeValue, int hourValue, const Form& baudForm) {
   sawAccepted = true;
   lastWasAccepted = true;
   overlay(node, smallForm(nodeValue));

@@ -30,9 +30,16 @@ struct ProgressDisplay {
 
   // An entry was counted (row 10 shows the new count).
   void entrySeen() { sawEntry = true; lastWasAccepted = false; }
+  // A print form held in place, for the values rewritten with every entry.
+  struct Form {
+    std::array<char, 24> bytes{};
+    int length = 0;
+  };
+  static Form formOf(const std::string& text);
+
   // An accepted entry: rows 11 to 20 show it. baudForm is the print form of
   // its speed.
-  void entryAccepted(int node, int hour, const std::string& baudForm);
+  void entryAccepted(int node, int hour, const Form& baudForm);
 };
 
 // Puts rows 10 to 20 on the console and the cursor where printing them

@@ -24,6 +24,21 @@ float yearOfPiece(double piece) {
   return single(piece + 1900.0);
 }
 
+namespace {
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+}  // namespace
+
+int weekdayOfWholeDate(int month, int day, int year) {
+  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
+  const int adjustedMonth = month > 2 ? month - 2 : month + 10;
+  const int adjustedYear = month > 2 ? year : year - 1;
+  const int century = floorDiv(adjustedYear, 100);
+  const int yearInCentury = adjustedYear - 100 * century;
+  const int sum = floorDiv(13 * adjustedMonth - 1, 5) + day + yearInCentury + floorDiv(yearInCentury, 4) +
+                  (floorDiv(century, 4) - century - century) + 77;
+  return sum - 7 * floorDiv(sum, 7);
+}
+
 Weekday weekdayOf(float month, float day, float year) {
   if (!(month >= 1)) throw StopRun{StopScreen::configPath};
   if (day > 31) throw StopRun{StopScreen::configPath};
