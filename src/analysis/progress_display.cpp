@@ -9,10 +9,10 @@ namespace calloscn {
 
 namespace {
 
-// The row as printing the form over it leaves it. Rows are wider than any
-// form, so the whole held form is copied and only its length counts.
+// The row as printing the form over it leaves it: characters beyond a
+// shorter form stay.
 void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
-  std::memcpy(row.bytes.data(), form.bytes.data(), form.bytes.size());
+  std::memcpy(row.bytes.data(), form.bytes.data(), static_cast<std::size_t>(form.length));
   row.length = std::max(row.length, form.length);
 }
 

@@ -114,7 +114,9 @@ TEST(WeekdayTest, WholeDateShortcutAgreesWithTheFormula) {
           shortcutStops = true;
         }
         ASSERT_EQ(formulaStops, shortcutStops) << month << "-" << day << "-" << yearPiece;
-        if (!formulaStops) ASSERT_EQ(w.number, static_cast<float>(shortcut)) << month << "-" << day << "-" << yearPiece;
+        if (!formulaStops) {
+          ASSERT_EQ(w.number, static_cast<float>(shortcut)) << month << "-" << day << "-" << yearPiece;
+        }
       }
     }
   }
