@@ -182,7 +182,7 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   int dayIndex = -1;
   if (month >= 0 && day >= 0 && year >= 0) {
     const int fullYear = year <= 68 ? 2000 + year : 1900 + year;
-    dayIndex = weekdayOfWholeDate(month, day, fullYear);
+    dayIndex = weekdayOfPlainDate(month, day, year);
     record.month = static_cast<float>(month);
     record.day = static_cast<float>(day);
     record.year = static_cast<float>(fullYear);

@@ -12,7 +12,7 @@ namespace {
 // The row as printing the form over it leaves it: characters beyond a
 // shorter form stay.
 void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
-  std::memcpy(row.bytes.data(), form.bytes.data(), static_cast<std::size_t>(form.length));
+  for (std::size_t w = 0; w < row.words.size(); ++w) row.words[w] = (row.words[w] & ~form.mask[w]) | form.words[w];
   row.length = std::max(row.length, form.length);
 }
 
@@ -44,8 +44,13 @@ void putText(Console& con, int row, int column, const std::string& text) {
 
 ProgressDisplay::Form ProgressDisplay::formOf(const std::string& text) {
   Form form;
-  form.length = static_cast<int>(std::min(text.size(), form.bytes.size()));
-  std::memcpy(form.bytes.data(), text.data(), static_cast<std::size_t>(form.length));
+  std::array<unsigned char, 24> bytes{};
+  std::array<unsigned char, 24> ones{};
+  form.length = static_cast<int>(std::min(text.size(), bytes.size()));
+  std::memcpy(bytes.data(), text.data(), static_cast<std::size_t>(form.length));
+  std::memset(ones.data(), 0xFF, static_cast<std::size_t>(form.length));
+  std::memcpy(form.words.data(), bytes.data(), bytes.size());
+  std::memcpy(form.mask.data(), ones.data(), ones.size());
   return form;
 }
 
@@ -88,7 +93,9 @@ void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& 
       const int row = 18 + i;
       putRow(con, row, 1, " ", 1);
       putText(con, row, 2, kLabels[i]);
-      putRow(con, row, 20, values[i]->bytes.data(), values[i]->length);
+      char bytes[24];
+      std::memcpy(bytes, values[i]->words.data(), sizeof bytes);
+      putRow(con, row, 20, bytes, values[i]->length);
     }
     if (progress.lastWasAccepted) {
       cursorRow = 21;

@@ -93,16 +93,21 @@ TEST(WeekdayTest, EveryDateOfTheCenturyWindowMatchesTheCalendar) {
 namespace calloscn {
 namespace {
 
-// Whole-number dates take an integer shortcut; it must agree with the
+// Whole-number dates take an integer shortcut and a table; both must agree with the
 // single-precision formula on every date that two-digit pieces can write.
 TEST(WeekdayTest, WholeDateShortcutAgreesWithTheFormula) {
   for (int yearPiece = 0; yearPiece <= 99; ++yearPiece) {
     const float year = yearOfPiece(yearPiece);
     for (int month = 0; month <= 99; ++month) {
       for (int day = 0; day <= 99; ++day) {
-        bool formulaStops = false, shortcutStops = false;
+        bool formulaStops = false, shortcutStops = false, tableStops = false;
         Weekday w{};
-        int shortcut = -1;
+        int shortcut = -1, table = -1;
+        try {
+          table = weekdayOfPlainDate(month, day, yearPiece);
+        } catch (const StopRun&) {
+          tableStops = true;
+        }
         try {
           w = weekdayOf(static_cast<float>(month), static_cast<float>(day), year);
         } catch (const StopRun&) {
@@ -114,8 +119,10 @@ TEST(WeekdayTest, WholeDateShortcutAgreesWithTheFormula) {
           shortcutStops = true;
         }
         ASSERT_EQ(formulaStops, shortcutStops) << month << "-" << day << "-" << yearPiece;
+        ASSERT_EQ(formulaStops, tableStops) << month << "-" << day << "-" << yearPiece;
         if (!formulaStops) {
           ASSERT_EQ(w.number, static_cast<float>(shortcut)) << month << "-" << day << "-" << yearPiece;
+          ASSERT_EQ(w.number, static_cast<float>(table)) << month << "-" << day << "-" << yearPiece;
         }
       }
     }
