@@ -24,9 +24,11 @@ const std::array<ProgressDisplay::Form, 109> kSmallForms = [] {
   return forms;
 }();
 
-ProgressDisplay::Form smallForm(int value) {
+const ProgressDisplay::Form& smallForm(int value) {
   if (value >= -9 && value <= 99) return kSmallForms[static_cast<std::size_t>(value + 9)];
-  return ProgressDisplay::formOf(printForm(value));
+  static ProgressDisplay::Form other;
+  other = ProgressDisplay::formOf(printForm(value));
+  return other;
 }
 
 void putRow(Console& con, int row, int column, const char* bytes, int length) {
