@@ -77,6 +77,27 @@ inline int fieldAt(std::string_view item, std::size_t pos) {
   return plain >= 0 ? plain : wholePiece(item, pos);
 }
 
+// Where the item that starts a plain stretch's text ends: its first comma,
+// CR or LF. The marker's own nine characters hold none of them.
+std::size_t itemEnd(std::string_view rest) {
+  std::size_t i = kMarker.size();
+  const char* d = rest.data();
+  const std::size_t n = rest.size();
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
+                                     _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (d[i] == ',' || d[i] == '\r' || d[i] == '\n') return i;
+  }
+  return n;
+}
+
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Entries between two chances for the renderer to show the progress.
@@ -225,17 +246,28 @@ void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
   log.open(settings.callerLogPath);
   ScanContext context(settings);
   int untilFrame = kEntriesPerFrame;
+  auto entry = [&](std::string_view item, std::size_t p) {
+    processEntry(item, p, context, tallies);
+    if (--untilFrame == 0) {
+      untilFrame = kEntriesPerFrame;
+      drawProgress(con, context.progress, tallies);
+      if (frame) frame(con);
+    }
+  };
   try {
-    while (!log.atEnd()) {
-      const std::string_view item = log.readTextView();
-      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) {
-        processEntry(item, p, context, tallies);
-        if (--untilFrame == 0) {
-          untilFrame = kEntriesPerFrame;
-          drawProgress(con, context.progress, tallies);
-          if (frame) frame(con);
+    for (;;) {
+      // Most of a log comes as plain stretches, in which every item ends
+      // at a comma, CR or LF: each marker's entry is the rest of its item.
+      if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
+        for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos; p = findMarker(stretch, p + 1)) {
+          const std::string_view rest = stretch.substr(p);
+          entry(rest.substr(0, itemEnd(rest)), 0);
         }
+        continue;
       }
+      if (log.atEnd()) break;
+      const std::string_view item = log.readTextView();
+      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) entry(item, p);
     }
   } catch (...) {
     // A failure report is printed where the progress display left the cursor.
