@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "analysis/weekday.h"
@@ -122,12 +123,45 @@ ScanContext::SpeedMatch ScanContext::matchSpeed(float baud) const {
   return match;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// The marker's position from i on, 32 positions at a time, or npos; i is
+// left where the whole blocks end. Plain stretches of a log are long, so
+// the wide search pays.
+__attribute__((target("avx2"))) std::size_t findMarkerAvx2(const char* d, std::size_t& i, std::size_t last) {
+  const __m256i first = _mm256_set1_epi8('c');
+  const __m256i lastLetter = _mm256_set1_epi8('t');
+  for (; i + 31 <= last; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, lastLetter))));
+    while (mask != 0) {
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (std::memcmp(d + k + 1, kMarker.data() + 1, kMarker.size() - 2) == 0) return k;
+      mask &= mask - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
 std::size_t findMarker(std::string_view item, std::size_t from) {
   const std::size_t n = item.size();
   if (n < kMarker.size() || from > n - kMarker.size()) return std::string_view::npos;
   const std::size_t last = n - kMarker.size();  // last position where the marker fits
   const char* d = item.data();
   std::size_t i = from;
+#if defined(__x86_64__)
+  if (kHaveAvx2 && last - i >= 64) {
+    const std::size_t found = findMarkerAvx2(d, i, last);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
 #if defined(__SSE2__)
   // Candidates are positions holding the marker's first and last letters;
   // 16 positions are tested at a time, and only candidates are compared.
@@ -221,9 +255,7 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
     }
   }
   if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
-  for (std::size_t k = 0; k < 8; ++k) {
-    if (speed.slots & (1u << k)) ++tallies.callsByBaud[k];
-  }
+  for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
   ++tallies.acceptedCalls;
   context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
   return record;
