@@ -78,25 +78,28 @@ inline int fieldAt(std::string_view item, std::size_t pos) {
   return plain >= 0 ? plain : wholePiece(item, pos);
 }
 
-// Where the item that starts a plain stretch's text ends: its first comma,
-// CR or LF. The marker's own nine characters hold none of them.
-std::size_t itemEnd(std::string_view rest) {
-  std::size_t i = kMarker.size();
+// The entry that starts rest, a plain stretch's text from a marker on: up
+// to its item's first comma, CR or LF (the marker's own nine characters
+// hold none), and never more than 64 characters, which hold every field.
+std::string_view entryAt(std::string_view rest) {
+  constexpr std::size_t kWindow = 64;
   const char* d = rest.data();
-  const std::size_t n = rest.size();
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
-                                     _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  if (rest.size() >= kWindow) {
+    std::uint64_t stops = 0;
+    for (std::size_t i = 0; i < kWindow; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
+                       _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
+      stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    }
+    return rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
   }
 #endif
-  for (; i < n; ++i) {
-    if (d[i] == ',' || d[i] == '\r' || d[i] == '\n') return i;
-  }
-  return n;
+  std::size_t i = kMarker.size();
+  while (i < rest.size() && i < kWindow && d[i] != ',' && d[i] != '\r' && d[i] != '\n') ++i;
+  return rest.substr(0, i);
 }
 
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -292,8 +295,7 @@ void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
       // at a comma, CR or LF: each marker's entry is the rest of its item.
       if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
         for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos; p = findMarker(stretch, p + 1)) {
-          const std::string_view rest = stretch.substr(p);
-          entry(rest.substr(0, itemEnd(rest)), 0);
+          entry(entryAt(stretch.substr(p)), 0);
         }
         continue;
       }
