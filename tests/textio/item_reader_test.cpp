@@ -117,6 +117,10 @@ TEST(ItemReader, ScanRules) {
       {"7 \n8\n", {integer(7), integer(8)}, "changed: LF after a number and a blank"},
       {"\"x\"\n\"y\"\n", {text("x"), text("y")}, "changed: LF after a quoted item"},
       {"\"a\nb\r\nc\",d\n", {text("a\nb\r\nc"), text("d")}, "line ends inside quotes stay"},
+      // The LF ends its item as CR LF would; the CR after it then ends an
+      // empty item, as a CR after CR LF does.
+      {"a\n\rb", {text("a"), text(""), text("b")}, "changed: LF CR is two line ends"},
+      {"1\n\r2", {integer(1), integer(0), integer(2)}, "changed: LF CR is two line ends"},
       // CR alone ends a line, and a CR LF counts once.
       {"a\rb\r", {text("a"), text("b")}},
       {"a\r\r\nb", {text("a"), text(""), text("b")}},
