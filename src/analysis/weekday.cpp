@@ -41,11 +41,7 @@ int weekdayOfWholeDate(int month, int day, int year) {
   return sum - 7 * floorDiv(sum, 7);
 }
 
-namespace {
-// The weekday of day 0 of every month 1 ... 99 of every year piece; the
-// formula's sum grows by one with each day, so a date's weekday is this
-// plus its day, modulo 7.
-const std::array<std::array<std::uint8_t, 100>, 100> kMonthStarts = [] {
+const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
   std::array<std::array<std::uint8_t, 100>, 100> t{};
   for (int month = 1; month <= 99; ++month) {
     for (int piece = 0; piece <= 99; ++piece) {
@@ -56,12 +52,6 @@ const std::array<std::array<std::uint8_t, 100>, 100> kMonthStarts = [] {
   }
   return t;
 }();
-}  // namespace
-
-int weekdayOfPlainDate(int month, int day, int yearPiece) {
-  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
-  return (kMonthStarts[static_cast<std::size_t>(month)][static_cast<std::size_t>(yearPiece)] + day) % 7;
-}
 
 Weekday weekdayOf(float month, float day, float year) {
   if (!(month >= 1)) throw StopRun{StopScreen::configPath};
