@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,21 @@ struct CallRecord {
 struct ScanContext {
   explicit ScanContext(const Settings& settings);
   const Settings& settings;
-  std::array<std::string, 8> rateForms;  // printForm of each configured rate
+  std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
+
+  // What a speed piece means: its value and the slots whose rate it
+  // equals. A log holds few distinct speed pieces, so each is worked out
+  // once and kept here, keyed by its six characters.
+  struct SpeedMatch {
+    std::uint64_t key = 0;
+    bool used = false;
+    float baud = 0;
+    std::uint8_t slots = 0;  // bit k: baudRates[k] equals baud (never set for baud 0)
+    int firstSlot = -1;
+  };
+  std::array<SpeedMatch, 256> speedCache{};
+  SpeedMatch matchSpeed(float baud) const;
 };
 
 // One marker occurrence at 0-based position p of item: counts it, reads its

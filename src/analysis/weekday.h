@@ -15,6 +15,16 @@ struct Weekday {
 // Throws StopRun (configuration-and-path screen) for month < 1 or day > 31.
 Weekday weekdayOf(float month, float day, float year);
 
+// The same for a date of whole numbers, in integer arithmetic, which gives
+// exactly the single-precision result since every step stays a whole
+// number; returns the weekday 0 ... 6. Throws StopRun as weekdayOf does.
+int weekdayOfWholeDate(int month, int day, int year);
+
+// The same for the whole-number pieces of a date as most logs write them:
+// month 0 ... 99, day 0 ... 99 and a year piece 0 ... 99 (read as
+// yearOfPiece does), from a table. Throws StopRun as weekdayOf does.
+int weekdayOfPlainDate(int month, int day, int yearPiece);
+
 // The year of a two-character year piece read as a number: 0 ... 68 are
 // 2000 ... 2068, 69 ... 99 are 1969 ... 1999, and any other value (negative,
 // fractional) is 1900 plus it.
