@@ -205,7 +205,8 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   record.node = fieldAt(item, p + 42);
   if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
 
-  ScanContext::SpeedMatch speed;
+  ScanContext::SpeedMatch uncached;
+  const ScanContext::SpeedMatch* speed = &uncached;
   if (p + 53 <= item.size()) {
     // The six characters as one number; a single wide load where the item
     // runs on far enough, as it does after a real speed piece.
@@ -226,12 +227,12 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
       cached.key = key;
       cached.used = true;
     }
-    speed = cached;
+    speed = &cached;
   } else {
-    speed = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
+    uncached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
   }
-  record.baud = speed.baud;
-  if (speed.slots == 0) return record;  // speed 0, or no slot holds it
+  record.baud = speed->baud;
+  if (speed->slots == 0) return record;  // speed 0, or no slot holds it
 
   // An accepted entry: its date gives the weekday.
   const int month = plainPairAt(item, p + 22);
@@ -258,14 +259,14 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
     }
   }
   if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
-  for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
+  for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed->slots >> k) & 1u;
   ++tallies.acceptedCalls;
-  context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
+  context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed->firstSlot)]);
   return record;
 }
 
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
-  for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) {
+  for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
     processEntry(item, p, context, tallies);
   }
 }
@@ -294,14 +295,17 @@ void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
       // Most of a log comes as plain stretches, in which every item ends
       // at a comma, CR or LF: each marker's entry is the rest of its item.
       if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
-        for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos; p = findMarker(stretch, p + 1)) {
+        for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos;
+             p = findMarker(stretch, p + kMarker.size())) {
           entry(entryAt(stretch.substr(p)), 0);
         }
         continue;
       }
       if (log.atEnd()) break;
       const std::string_view item = log.readTextView();
-      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) entry(item, p);
+      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
+        entry(item, p);
+      }
     }
   } catch (...) {
     // A failure report is printed where the progress display left the cursor.

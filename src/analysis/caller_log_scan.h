@@ -62,7 +62,9 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
 // The first 0-based position at or after from where the marker stands in
 // item, or std::string_view::npos. The marker is matched exactly: case
-// counts and there is one blank between the words.
+// counts and there is one blank between the words. No two occurrences
+// overlap (no end of the marker is also its start), so after one at p the
+// next can only stand at p + 9 or later.
 std::size_t findMarker(std::string_view item, std::size_t from);
 
 // Processes every marker occurrence of one item, each with its fields read
