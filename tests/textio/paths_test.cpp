@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/current_directory.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 #include "textio/text_writer.h"
@@ -12,7 +13,7 @@
 namespace calloscn {
 namespace {
 
-using testing::CurrentDir;
+using testing::InDirectory;
 using testing::TempDir;
 using testing::dosForm;
 using testing::writeFile;
@@ -72,7 +73,7 @@ TEST_F(PathsTest, MapsConfiguredPathsOntoTheHostFileSystem) {
       {".\\logs\\..\\PLAIN.TXT", "./Logs/../plain.txt"},
       {"C:", "."},
   };
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
     EXPECT_EQ(hostPath(c.configured), c.host);
@@ -87,7 +88,7 @@ TEST_F(PathsTest, AbsolutePathsWithDriveAndBackslashes) {
 }
 
 TEST_F(PathsTest, MissingDirectoryIsPathNotFound) {
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const char* configured :
        {"NOSUCH\\CALLS.TXT", "logs\\nosuch\\x", "plain.txt\\x", "C:\\calloscn-no-such-dir\\x",
         "nosuch\\"}) {
@@ -131,7 +132,7 @@ TEST_F(PathsTest, OpeningErrorsForReadingAndWriting) {
       {"", 52, 52},
       {"log?\\calls.txt", 64, 64},
   };
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
     int reading = 0;
