@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/current_directory.h"
+#include "support/run_errors.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 #include "textio/text_writer.h"
@@ -19,12 +20,7 @@ using testing::dosForm;
 using testing::writeFile;
 
 int errorOf(std::string_view configured) {
-  try {
-    hostPath(configured);
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
+  return testing::errorOf([&] { hostPath(configured); });
 }
 
 // A board directory as an operator might have copied it from the original
@@ -135,24 +131,16 @@ TEST_F(PathsTest, OpeningErrorsForReadingAndWriting) {
   InDirectory inBoard(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
-    int reading = 0;
-    try {
+    const auto reading = [&] {
       ItemReader reader;
       reader.open(c.configured);
-    } catch (const RunError& e) {
-      reading = e.number;
-      EXPECT_EQ(e.site, Site::readerOpen);
-    }
-    EXPECT_EQ(reading, c.reading);
-    int writing = 0;
-    try {
+    };
+    EXPECT_EQ(testing::errorOf(reading, Site::readerOpen), c.reading);
+    const auto writing = [&] {
       TextWriter writer;
       writer.open(c.configured);
-    } catch (const RunError& e) {
-      writing = e.number;
-      EXPECT_EQ(e.site, Site::writerOpen);
-    }
-    EXPECT_EQ(writing, c.writing);
+    };
+    EXPECT_EQ(testing::errorOf(writing, Site::writerOpen), c.writing);
   }
 }
 
