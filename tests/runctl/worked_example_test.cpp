@@ -12,12 +12,16 @@
 
 #include "reports/report_test_support.h"
 #include "support/board.h"
+#include "support/golden.h"
 
 namespace calloscn {
 namespace {
 
-using report_test::cp437;
+using report_test::colourLine;
+using report_test::cp437Lines;
+using report_test::setColours;
 using testing::Config;
+using testing::goldenLines;
 using testing::logLine;
 using testing::ProgramRun;
 using testing::runProgram;
@@ -99,74 +103,21 @@ std::string statisticsLog() {
 // The plain bulletin of the worked example as UTF-8 lines; the third holds
 // the peak row and bar row 11 together.
 const std::vector<std::string>& plainLines() {
-  static const std::vector<std::string> lines = {
-      "",
-      "    ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
-      "  15│                                                          ▓              │     │                                                       ▓  ▓  ▓           │",
-      "    │                                                       ▓  ▓  ▓  ▓        │",
-      "    │                                     ▓              ▓  ▓  ▓  ▓  ▓        │",
-      "    │                                  ▓  ▓  ▓        ▓  ▓  ▓  ▓  ▓  ▓        │",
-      "  10│                               ▓  ▓  ▓  ▓     ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                               ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │                         ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "   5│ ▓                       ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │ ▓                    ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │ ▓  ▓              ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
-      "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
-      "     AM ------------------------------ AM PM ----------------------------- PM",
-      "     Harbour Light Time useage from: 132  Calls reflected in this log",
-      "     ■ Sun: 20   Mon: 18   Tue: 19   Wed: 22   Thu: 21   Fri: 17   Sat: 15   ■ ",
-      "       300 Baud: 2      2400 Baud: 10     9600 Baud: 25    14400 Baud: 40   ",
-      "           Baud: 0     28800 Baud: 55          Baud: 0           Baud: 0   ",
-  };
+  static const std::vector<std::string> lines = goldenLines("worked_example_plain.txt");
   return lines;
 }
 
-std::string plainBulletin() {
-  std::string text;
-  for (const std::string& line : plainLines()) text += cp437(line) + "\r\n";
-  return text;
-}
+std::string plainBulletin() { return cp437Lines(plainLines()); }
 
 // The colour bulletin with the board's colour choices 1 ... 9: role n in
-// colour n. ‹cN› stands for colour string N and ‹reset› for the reset.
+// colour n. The golden file writes ‹cN› for colour string N and ‹reset› for
+// the reset.
 std::string colourBulletin() {
-  const std::vector<std::string> lines = {
-      "",
-      "‹c2›    ┌─────────────────‹c1› Bars indicate number of calls at hour ‹c2›─────────────────┐",
-      "‹c9›  15‹c2›│                                                          ‹c3›█              ‹c2›│ ‹c9›    ‹c2›│                                                       ‹c3›█  ‹c3›█  ‹c3›█           ‹c2›│",
-      "‹c9›    ‹c2›│                                                       ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›    ‹c2›│                                     ‹c3›█              ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›    ‹c2›│                                  ‹c3›█  ‹c3›█  ‹c3›█        ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›  10‹c2›│                               ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                               ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                            ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                            ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│                         ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›   5‹c2›│ ‹c3›█                       ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│ ‹c3›█                    ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│ ‹c3›█  ‹c3›█              ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "    ‹c2›╘═══════════════════════════‹c5› Calloscan Ver 2.5 ‹c2›═══════════════════════════╛",
-      "‹c4›     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
-      "     AM ------------------------------ AM PM ----------------------------- PM",
-      "‹c5›     Harbour Light‹c6› Time useage from:‹c9› 132 ‹c6› Calls reflected in this log",
-      "     ‹c9›■‹c7› Sun:‹c9› 20   ‹c7›Mon:‹c9› 18   ‹c7›Tue:‹c9› 19   ‹c7›Wed:‹c9› 22   ‹c7›Thu:‹c9› 21   ‹c7›Fri:‹c9› 17   ‹c7›Sat:‹c9› 15   ■ ",
-      "‹c8›       300 Baud:‹c9› 2     ‹c8› 2400 Baud:‹c9› 10    ‹c8› 9600 Baud:‹c9› 25    ‹c8›14400 Baud:‹c9› 40   ",
-      "‹c8›           Baud:‹c9› 0     ‹c8›28800 Baud:‹c9› 55    ‹c8›      Baud:‹c9› 0     ‹c8›      Baud:‹c9› 0   ‹reset›",
-  };
+  Settings colours;
+  setColours(colours, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   std::string text;
-  for (std::string line : lines) {
-    for (int n = 1; n <= 10; ++n) {
-      const std::string marker = n == 10 ? "‹reset›" : "‹c" + std::to_string(n) + "›";
-      const std::string sequence = report_test::colourSequence(n == 10 ? 1 : n);
-      for (std::size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at)) {
-        line.replace(at, marker.size(), sequence);
-      }
-    }
-    text += cp437(line) + "\r\n";
+  for (const std::string& line : goldenLines("worked_example_colour.txt")) {
+    text += colourLine(colours, line) + "\r\n";
   }
   return text;
 }

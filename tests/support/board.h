@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/current_directory.h"
+
 namespace calloscn::testing {
 
 // A scratch directory, removed with everything in it at the end of the test.
@@ -58,18 +60,6 @@ class ScratchDir {
 
  private:
   std::string path_;
-};
-
-// Runs the current directory change for the life of the object.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
 };
 
 struct ProgramRun {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "support/run_errors.h"
 #include "textio/number_forms.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
@@ -16,6 +17,8 @@ namespace calloscn {
 namespace {
 
 using namespace std::string_literals;
+using testing::errorOf;
+using testing::expectRunError;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -221,15 +224,7 @@ TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
       {[&] { reader.readSingle(); }, Site::readSingle},
       {[&] { reader.readDouble(); }, Site::readDouble},
   };
-  for (const Op& op : ops) {
-    try {
-      op.call();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 52);
-      EXPECT_EQ(e.site, op.site);
-    }
-  }
+  for (const Op& op : ops) expectRunError(op.call, 52, op.site);
 }
 
 TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
@@ -238,12 +233,7 @@ TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
   writeFile(dir / "b.txt", "b\r\n");
   ItemReader reader;
   reader.open(dir / "a.txt");
-  try {
-    reader.open(dir / "b.txt");
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 55);
-  }
+  EXPECT_EQ(errorOf([&] { reader.open(dir / "b.txt"); }), 55);
   // The first file is still the one being read.
   EXPECT_EQ(reader.readText(), "a");
   reader.close();
@@ -273,13 +263,7 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
       return -1;
     };
     ItemReader reader;
-    try {
-      reader.open(dir / "a.txt");
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.site, Site::readerOpen);
-    }
+    expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
     EXPECT_FALSE(reader.isOpen());
   }
 }
@@ -295,13 +279,7 @@ TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
       errno = EIO;
       return -1;
     };
-    try {
-      reader.readText();
-      FAIL() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 75);
-      EXPECT_EQ(e.site, Site::readerByte);
-    }
+    expectRunError([&] { reader.readText(); }, 75, Site::readerByte);
   }
   EXPECT_TRUE(reader.isOpen());
   EXPECT_EQ(reader.readText(), "a");
