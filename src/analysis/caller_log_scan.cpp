@@ -47,7 +47,7 @@ double pieceValue(std::string_view item, std::size_t pos, std::size_t length) {
 }
 
 // A two-character piece as a 16-bit field.
-int wholePiece(std::string_view item, std::size_t pos) {
+[[gnu::noinline, gnu::cold]] int wholePiece(std::string_view item, std::size_t pos) {
   const std::string_view s = piece(item, pos, 2);
   const long plain = plainPiece(s);
   return plain >= 0 ? static_cast<int>(plain) : roundToInteger(readNumber(s));
@@ -103,6 +103,22 @@ std::string_view entryAt(std::string_view rest) {
 }
 
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// The date of an entry whose pieces are not all blanks and digits, by the
+// number rule and the single-precision formula; the weekday counter its
+// name matches, or -1. Rare, so kept out of the scan's way.
+[[gnu::noinline, gnu::cold]] int readDate(std::string_view item, std::size_t p, CallRecord& record) {
+  record.month = toSingle(pieceValue(item, p + 22, 2));
+  record.day = toSingle(pieceValue(item, p + 25, 2));
+  record.year = yearOfPiece(pieceValue(item, p + 28, 2));
+  const Weekday weekday = weekdayOf(record.month, record.day, record.year);
+  record.weekdayNumber = weekday.number;
+  record.weekdayName = weekday.name;
+  for (int d = 0; d < 7; ++d) {
+    if (weekday.name == kWeekdayNames[d]) return d;
+  }
+  return -1;
+}
 
 // Entries between two chances for the renderer to show the progress.
 constexpr int kEntriesPerFrame = 4096;
@@ -248,18 +264,14 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
     record.weekdayNumber = static_cast<float>(dayIndex);
     record.weekdayName = kWeekdayNames[dayIndex];
   } else {
-    record.month = toSingle(pieceValue(item, p + 22, 2));
-    record.day = toSingle(pieceValue(item, p + 25, 2));
-    record.year = yearOfPiece(pieceValue(item, p + 28, 2));
-    const Weekday weekday = weekdayOf(record.month, record.day, record.year);
-    record.weekdayNumber = weekday.number;
-    record.weekdayName = weekday.name;
-    for (int d = 0; d < 7; ++d) {
-      if (weekday.name == kWeekdayNames[d]) dayIndex = d;
-    }
+    dayIndex = readDate(item, p, record);
   }
   if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
-  for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed->slots >> k) & 1u;
+  if ((speed->slots & (speed->slots - 1)) == 0) {
+    ++tallies.callsByBaud[static_cast<std::size_t>(speed->firstSlot)];  // the usual case: one slot holds the rate
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed->slots >> k) & 1u;
+  }
   ++tallies.acceptedCalls;
   context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed->firstSlot)]);
   return record;

@@ -11,8 +11,12 @@ namespace {
 
 // The row as printing the form over it leaves it: characters beyond a
 // shorter form stay.
-void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
-  for (std::size_t w = 0; w < row.words.size(); ++w) row.words[w] = (row.words[w] & ~form.mask[w]) | form.words[w];
+[[gnu::always_inline]] inline void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
+  row.words[0] = (row.words[0] & ~form.mask[0]) | form.words[0];
+  if (form.length > 8) {
+    row.words[1] = (row.words[1] & ~form.mask[1]) | form.words[1];
+    if (form.length > 16) row.words[2] = (row.words[2] & ~form.mask[2]) | form.words[2];
+  }
   row.length = std::max(row.length, form.length);
 }
 
