@@ -196,21 +196,28 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     if (c.make) expected.push_back(c.path);
     EXPECT_EQ(dir.names(), expected) << c.what << ": no report is written";
   }
-  {
-    if (!testing::canRunUnprivileged())
-      GTEST_SKIP() << "cannot run the program without root privileges here, so read permissions do not apply";
-    ScratchDir dir;
-    dir.write("CALLOSCN.CFG", Config{}.text());
-    dir.write("CALLERS.LOG", kLogA);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod((dir / "CALLERS.LOG").c_str(), 0200), 0);
-    RunConditions c = guarded();
-    c.unprivileged = true;
-    const ProgramRun run = runProgramWith(dir.path(), c);
-    EXPECT_EQ(run.status, 75) << "no read permission\n" << run.output << run.errors;
-    EXPECT_TRUE(showsFailureReport(run, 75, Site::readerOpen)) << run.output;
-    EXPECT_EQ(dir.names(), kBoardUntouched);
-  }
+}
+
+// Root may read anything, so this runs the program as an ordinary user.
+TEST(HostileLogTest, LogWithoutReadPermissionIsPathFileAccessError) {
+  if (!testing::canRunUnprivileged())
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here (changing the user is not allowed, "
+                    "or the build directory is closed to other users), so read permissions do not apply";
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", kLogA);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir / "CALLOSCN.CFG").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir / "CALLERS.LOG").c_str(), 0200), 0);
+  RunConditions c = guarded();
+  c.unprivileged = true;
+  const ProgramRun run = runProgramWith(dir.path(), c);
+  EXPECT_EQ(run.status, 75) << run.output << run.errors;
+  // The title was shown, so the configuration was read and it is the log
+  // that was refused.
+  EXPECT_NE(run.output.find("Retrieving Data from log CALLERS.LOG"), std::string::npos) << run.output;
+  EXPECT_TRUE(showsFailureReport(run, 75, Site::readerOpen)) << run.output;
+  EXPECT_EQ(dir.names(), kBoardUntouched);
 }
 
 // Random bytes with real entries scattered through them: the noise holds

@@ -71,6 +71,10 @@ struct Board {
     dir.write("CALLOSCN.CFG", config.text());
     dir.write("CALLERS.LOG", kLog);
     for (int r = 0; r < 3; ++r) dir.write(paths[r], old[r]);
+    // Readable by the user of an unprivileged run, whatever the umask.
+    for (const char* input : {"CALLOSCN.CFG", "CALLERS.LOG"}) {
+      if (chmod((dir / input).c_str(), 0644) != 0) std::abort();
+    }
   }
 };
 
@@ -185,7 +189,8 @@ TEST(ReportFaultsTest, DiskFullOrDirectoryInTheWayEndsTheRunAndKeepsEveryReportW
 // Root may write anywhere, so these run the program as an ordinary user.
 TEST(ReportFaultsTest, ReadOnlyDirectoryEndsTheRunAndKeepsEveryReportWhole) {
   if (!testing::canRunUnprivileged())
-    GTEST_SKIP() << "cannot run the program without root privileges here, so write permissions do not apply";
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here (changing the user is not allowed, "
+                    "or the build directory is closed to other users), so write permissions do not apply";
   for (const FaultCase& c : faultCases()) {
     if (c.unprivileged) runFaultCase(c);
   }

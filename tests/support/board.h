@@ -153,11 +153,13 @@ inline bool dropPrivileges() {
          setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) == 0 && geteuid() == kUnprivilegedId;
 }
 
-// Whether a child can run without privileges here (a container may forbid
-// changing the user). Tests that need permissions to apply skip otherwise.
+// Whether a child can run the program without privileges here: a container
+// may forbid changing the user, and the build may lie in a directory that
+// other users cannot enter. Tests that need permissions to apply skip
+// otherwise.
 inline bool canRunUnprivileged() {
   const pid_t pid = fork();
-  if (pid == 0) _exit(dropPrivileges() ? 0 : 1);
+  if (pid == 0) _exit(dropPrivileges() && access(CALLOSCN_BINARY, X_OK) == 0 ? 0 : 1);
   int wstatus = 0;
   if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return false;
   return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
