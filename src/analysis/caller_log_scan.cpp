@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "analysis/weekday.h"
@@ -22,8 +23,83 @@ std::string_view piece(std::string_view item, std::size_t pos, std::size_t lengt
   return item.substr(pos, length);
 }
 
+// Nearly every piece of a real log holds only blanks and digits, which the
+// number rule reads as the digits run together. Such a piece is read here
+// directly; the value, or -1 when the piece holds anything else.
+inline long plainPiece(std::string_view s) {
+  long value = 0;
+  for (const char c : s) {
+    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (digit <= 9) {
+      value = value * 10 + static_cast<long>(digit);
+    } else if (c != ' ') {
+      return -1;
+    }
+  }
+  return value;
+}
+
+// The number a piece reads as.
+double pieceValue(std::string_view item, std::size_t pos, std::size_t length) {
+  const std::string_view s = piece(item, pos, length);
+  const long plain = plainPiece(s);
+  return plain >= 0 ? static_cast<double>(plain) : readNumber(s);
+}
+
+// A two-character piece as a 16-bit field.
 int wholePiece(std::string_view item, std::size_t pos) {
-  return roundToInteger(readNumber(piece(item, pos, 2)));
+  const std::string_view s = piece(item, pos, 2);
+  const long plain = plainPiece(s);
+  return plain >= 0 ? static_cast<int>(plain) : roundToInteger(readNumber(s));
+}
+
+// The value of every two-character piece of blanks and digits, by its two
+// bytes; -1 for any other piece.
+const std::array<std::int8_t, 65536> kPlainPairs = [] {
+  std::array<std::int8_t, 65536> t{};
+  for (unsigned k = 0; k < 65536; ++k) {
+    const char bytes[2] = {static_cast<char>(k & 0xFF), static_cast<char>(k >> 8)};
+    t[k] = static_cast<std::int8_t>(plainPiece(std::string_view(bytes, 2)));
+  }
+  return t;
+}();
+
+// The plain value of the two characters at pos, or -1 when they are not
+// blanks and digits or the item ends first.
+inline int plainPairAt(std::string_view item, std::size_t pos) {
+  if (pos + 2 > item.size()) return static_cast<int>(plainPiece(piece(item, pos, 2)));
+  const unsigned key = static_cast<unsigned char>(item[pos]) | static_cast<unsigned char>(item[pos + 1]) << 8;
+  return kPlainPairs[key];
+}
+
+// A two-character piece as a 16-bit field.
+inline int fieldAt(std::string_view item, std::size_t pos) {
+  const int plain = plainPairAt(item, pos);
+  return plain >= 0 ? plain : wholePiece(item, pos);
+}
+
+// The entry that starts rest, a plain stretch's text from a marker on: up
+// to its item's first comma, CR or LF (the marker's own nine characters
+// hold none), and never more than 64 characters, which hold every field.
+std::string_view entryAt(std::string_view rest) {
+  constexpr std::size_t kWindow = 64;
+  const char* d = rest.data();
+#if defined(__SSE2__)
+  if (rest.size() >= kWindow) {
+    std::uint64_t stops = 0;
+    for (std::size_t i = 0; i < kWindow; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
+                       _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
+      stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    }
+    return rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
+  }
+#endif
+  std::size_t i = kMarker.size();
+  while (i < rest.size() && i < kWindow && d[i] != ',' && d[i] != '\r' && d[i] != '\n') ++i;
+  return rest.substr(0, i);
 }
 
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -34,8 +110,48 @@ constexpr int kEntriesPerFrame = 4096;
 }  // namespace
 
 ScanContext::ScanContext(const Settings& s) : settings(s) {
-  for (std::size_t k = 0; k < rateForms.size(); ++k) rateForms[k] = printForm(s.baudRates[k]);
+  for (std::size_t k = 0; k < rateForms.size(); ++k) rateForms[k] = ProgressDisplay::formOf(printForm(s.baudRates[k]));
 }
+
+ScanContext::SpeedMatch ScanContext::matchSpeed(float baud) const {
+  SpeedMatch match;
+  match.baud = baud;
+  if (baud == 0) return match;  // a slot whose rate is 0 never counts
+  for (int k = 7; k >= 0; --k) {
+    if (settings.baudRates[static_cast<std::size_t>(k)] == baud) {
+      match.slots = static_cast<std::uint8_t>(match.slots | (1u << k));
+      match.firstSlot = k;
+    }
+  }
+  return match;
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// The marker's position from i on, 32 positions at a time, or npos; i is
+// left where the whole blocks end. Plain stretches of a log are long, so
+// the wide search pays.
+__attribute__((target("avx2"))) std::size_t findMarkerAvx2(const char* d, std::size_t& i, std::size_t last) {
+  const __m256i first = _mm256_set1_epi8('c');
+  const __m256i lastLetter = _mm256_set1_epi8('t');
+  for (; i + 31 <= last; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, lastLetter))));
+    while (mask != 0) {
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (std::memcmp(d + k + 1, kMarker.data() + 1, kMarker.size() - 2) == 0) return k;
+      mask &= mask - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
 
 std::size_t findMarker(std::string_view item, std::size_t from) {
   const std::size_t n = item.size();
@@ -43,6 +159,12 @@ std::size_t findMarker(std::string_view item, std::size_t from) {
   const std::size_t last = n - kMarker.size();  // last position where the marker fits
   const char* d = item.data();
   std::size_t i = from;
+#if defined(__x86_64__)
+  if (kHaveAvx2 && last - i >= 64) {
+    const std::size_t found = findMarkerAvx2(d, i, last);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
 #if defined(__SSE2__)
   // Candidates are positions holding the marker's first and last letters;
   // 16 positions are tested at a time, and only candidates are compared.
@@ -75,48 +197,76 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   ++tallies.callersSeen;
   context.progress.entrySeen();
 
-  record.hour = wholePiece(item, p + 10);
+  record.hour = fieldAt(item, p + 10);
   // Only hours 0 ... 23 have a counter; any other hour is skipped here and
   // the entry goes on.
   if (record.hour >= 0 && record.hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
 
-  record.node = wholePiece(item, p + 42);
+  record.node = fieldAt(item, p + 42);
   if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
 
-  record.baud = toSingle(readNumber(piece(item, p + 47, 6)));
-  if (record.baud == 0) return record;
-  int firstSlot = -1;
-  for (int k = 0; k < 8; ++k) {
-    if (settings.baudRates[static_cast<std::size_t>(k)] == record.baud) {
-      firstSlot = k;
-      break;
+  ScanContext::SpeedMatch uncached;
+  const ScanContext::SpeedMatch* speed = &uncached;
+  if (p + 53 <= item.size()) {
+    // The six characters as one number; a single wide load where the item
+    // runs on far enough, as it does after a real speed piece.
+    std::uint64_t key;
+    if (p + 55 <= item.size()) {
+      std::memcpy(&key, item.data() + p + 47, 8);
+      key &= 0xFFFF'FFFF'FFFFull;
+    } else {
+      std::uint32_t low;
+      std::uint16_t high;
+      std::memcpy(&low, item.data() + p + 47, 4);
+      std::memcpy(&high, item.data() + p + 51, 2);
+      key = low | (std::uint64_t{high} << 32);
     }
+    ScanContext::SpeedMatch& cached = context.speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (!cached.used || cached.key != key) {
+      cached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
+      cached.key = key;
+      cached.used = true;
+    }
+    speed = &cached;
+  } else {
+    uncached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
   }
-  if (firstSlot < 0) return record;
+  record.baud = speed->baud;
+  if (speed->slots == 0) return record;  // speed 0, or no slot holds it
 
   // An accepted entry: its date gives the weekday.
-  record.month = toSingle(readNumber(piece(item, p + 22, 2)));
-  record.day = toSingle(readNumber(piece(item, p + 25, 2)));
-  record.year = yearOfPiece(readNumber(piece(item, p + 28, 2)));
-  const Weekday weekday = weekdayOf(record.month, record.day, record.year);
-  record.weekdayNumber = weekday.number;
-  record.weekdayName = weekday.name;
-  for (std::size_t d = 0; d < 7; ++d) {
-    if (weekday.name == kWeekdayNames[d]) {
-      ++tallies.callsByDay[d];
-      break;
+  const int month = plainPairAt(item, p + 22);
+  const int day = plainPairAt(item, p + 25);
+  const int year = plainPairAt(item, p + 28);
+  int dayIndex = -1;
+  if (month >= 0 && day >= 0 && year >= 0) {
+    const int fullYear = year <= 68 ? 2000 + year : 1900 + year;
+    dayIndex = weekdayOfPlainDate(month, day, year);
+    record.month = static_cast<float>(month);
+    record.day = static_cast<float>(day);
+    record.year = static_cast<float>(fullYear);
+    record.weekdayNumber = static_cast<float>(dayIndex);
+    record.weekdayName = kWeekdayNames[dayIndex];
+  } else {
+    record.month = toSingle(pieceValue(item, p + 22, 2));
+    record.day = toSingle(pieceValue(item, p + 25, 2));
+    record.year = yearOfPiece(pieceValue(item, p + 28, 2));
+    const Weekday weekday = weekdayOf(record.month, record.day, record.year);
+    record.weekdayNumber = weekday.number;
+    record.weekdayName = weekday.name;
+    for (int d = 0; d < 7; ++d) {
+      if (weekday.name == kWeekdayNames[d]) dayIndex = d;
     }
   }
-  for (std::size_t k = 0; k < 8; ++k) {
-    if (settings.baudRates[k] == record.baud) ++tallies.callsByBaud[k];
-  }
+  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
+  for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed->slots >> k) & 1u;
   ++tallies.acceptedCalls;
-  context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(firstSlot)]);
+  context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed->firstSlot)]);
   return record;
 }
 
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
-  for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) {
+  for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
     processEntry(item, p, context, tallies);
   }
 }
@@ -132,16 +282,29 @@ void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
   log.open(settings.callerLogPath);
   ScanContext context(settings);
   int untilFrame = kEntriesPerFrame;
+  auto entry = [&](std::string_view item, std::size_t p) {
+    processEntry(item, p, context, tallies);
+    if (--untilFrame == 0) {
+      untilFrame = kEntriesPerFrame;
+      drawProgress(con, context.progress, tallies);
+      if (frame) frame(con);
+    }
+  };
   try {
-    while (!log.atEnd()) {
-      const std::string_view item = log.readTextView();
-      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + 1)) {
-        processEntry(item, p, context, tallies);
-        if (--untilFrame == 0) {
-          untilFrame = kEntriesPerFrame;
-          drawProgress(con, context.progress, tallies);
-          if (frame) frame(con);
+    for (;;) {
+      // Most of a log comes as plain stretches, in which every item ends
+      // at a comma, CR or LF: each marker's entry is the rest of its item.
+      if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
+        for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos;
+             p = findMarker(stretch, p + kMarker.size())) {
+          entry(entryAt(stretch.substr(p)), 0);
         }
+        continue;
+      }
+      if (log.atEnd()) break;
+      const std::string_view item = log.readTextView();
+      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
+        entry(item, p);
       }
     }
   } catch (...) {

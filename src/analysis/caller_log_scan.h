@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,21 @@ struct CallRecord {
 struct ScanContext {
   explicit ScanContext(const Settings& settings);
   const Settings& settings;
-  std::array<std::string, 8> rateForms;  // printForm of each configured rate
+  std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
+
+  // What a speed piece means: its value and the slots whose rate it
+  // equals. A log holds few distinct speed pieces, so each is worked out
+  // once and kept here, keyed by its six characters.
+  struct SpeedMatch {
+    std::uint64_t key = 0;
+    bool used = false;
+    float baud = 0;
+    std::uint8_t slots = 0;  // bit k: baudRates[k] equals baud (never set for baud 0)
+    int firstSlot = -1;
+  };
+  std::array<SpeedMatch, 256> speedCache{};
+  SpeedMatch matchSpeed(float baud) const;
 };
 
 // One marker occurrence at 0-based position p of item: counts it, reads its
@@ -48,7 +62,9 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
 // The first 0-based position at or after from where the marker stands in
 // item, or std::string_view::npos. The marker is matched exactly: case
-// counts and there is one blank between the words.
+// counts and there is one blank between the words. No two occurrences
+// overlap (no end of the marker is also its start), so after one at p the
+// next can only stand at p + 9 or later.
 std::size_t findMarker(std::string_view item, std::size_t from);
 
 // Processes every marker occurrence of one item, each with its fields read

@@ -9,23 +9,25 @@ namespace calloscn {
 
 namespace {
 
-void overlay(ProgressDisplay::Row& row, const std::string& text) {
-  const int n = std::min<int>(static_cast<int>(text.size()), kColumns);
-  std::memcpy(row.bytes.data(), text.data(), static_cast<std::size_t>(n));
-  row.length = std::max(row.length, n);
+// The row as printing the form over it leaves it: characters beyond a
+// shorter form stay.
+void overlay(ProgressDisplay::Row& row, const ProgressDisplay::Form& form) {
+  for (std::size_t w = 0; w < row.words.size(); ++w) row.words[w] = (row.words[w] & ~form.mask[w]) | form.words[w];
+  row.length = std::max(row.length, form.length);
 }
 
 // The print form of a node or hour; the pieces are two characters wide, so
 // almost every value lies in -9 ... 99 and comes from a table.
-const std::string& smallForm(int value) {
-  static const auto table = [] {
-    std::array<std::string, 109> forms;
-    for (int v = -9; v <= 99; ++v) forms[static_cast<std::size_t>(v + 9)] = printForm(v);
-    return forms;
-  }();
-  static thread_local std::string other;
-  if (value >= -9 && value <= 99) return table[static_cast<std::size_t>(value + 9)];
-  other = printForm(value);
+const std::array<ProgressDisplay::Form, 109> kSmallForms = [] {
+  std::array<ProgressDisplay::Form, 109> forms;
+  for (int v = -9; v <= 99; ++v) forms[static_cast<std::size_t>(v + 9)] = ProgressDisplay::formOf(printForm(v));
+  return forms;
+}();
+
+const ProgressDisplay::Form& smallForm(int value) {
+  if (value >= -9 && value <= 99) return kSmallForms[static_cast<std::size_t>(value + 9)];
+  static ProgressDisplay::Form other;
+  other = ProgressDisplay::formOf(printForm(value));
   return other;
 }
 
@@ -42,7 +44,19 @@ void putText(Console& con, int row, int column, const std::string& text) {
 
 }  // namespace
 
-void ProgressDisplay::entryAccepted(int nodeValue, int hourValue, const std::string& baudForm) {
+ProgressDisplay::Form ProgressDisplay::formOf(const std::string& text) {
+  Form form;
+  std::array<unsigned char, 24> bytes{};
+  std::array<unsigned char, 24> ones{};
+  form.length = static_cast<int>(std::min(text.size(), bytes.size()));
+  std::memcpy(bytes.data(), text.data(), static_cast<std::size_t>(form.length));
+  std::memset(ones.data(), 0xFF, static_cast<std::size_t>(form.length));
+  std::memcpy(form.words.data(), bytes.data(), bytes.size());
+  std::memcpy(form.mask.data(), ones.data(), ones.size());
+  return form;
+}
+
+void ProgressDisplay::entryAccepted(int nodeValue, int hourValue, const Form& baudForm) {
   sawAccepted = true;
   lastWasAccepted = true;
   overlay(node, smallForm(nodeValue));
@@ -81,7 +95,9 @@ void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& 
       const int row = 18 + i;
       putRow(con, row, 1, " ", 1);
       putText(con, row, 2, kLabels[i]);
-      putRow(con, row, 20, values[i]->bytes.data(), values[i]->length);
+      char bytes[24];
+      std::memcpy(bytes, values[i]->words.data(), sizeof bytes);
+      putRow(con, row, 20, bytes, values[i]->length);
     }
     if (progress.lastWasAccepted) {
       cursorRow = 21;

@@ -18,8 +18,10 @@ namespace calloscn {
 struct ProgressDisplay {
   // A row that is rewritten from a fixed column: the bytes that printing
   // has left there so far.
+  // Values are at most 24 characters wide (a 64-bit count, a single in
+  // exponent layout), so a row is held as three 8-byte words.
   struct Row {
-    std::array<char, kColumns> bytes{};
+    std::array<std::uint64_t, 3> words{};
     int length = 0;  // columns written so far, from the row's first column
   };
 
@@ -30,9 +32,17 @@ struct ProgressDisplay {
 
   // An entry was counted (row 10 shows the new count).
   void entrySeen() { sawEntry = true; lastWasAccepted = false; }
+  // A print form held in place, for the values rewritten with every entry.
+  struct Form {
+    std::array<std::uint64_t, 3> words{};  // the characters, zero beyond length
+    std::array<std::uint64_t, 3> mask{};   // all ones over the characters
+    int length = 0;
+  };
+  static Form formOf(const std::string& text);
+
   // An accepted entry: rows 11 to 20 show it. baudForm is the print form of
   // its speed.
-  void entryAccepted(int node, int hour, const std::string& baudForm);
+  void entryAccepted(int node, int hour, const Form& baudForm);
 };
 
 // Puts rows 10 to 20 on the console and the cursor where printing them

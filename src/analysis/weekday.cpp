@@ -1,6 +1,8 @@
 #include "analysis/weekday.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "runctl/stop_screens.h"
 #include "textio/number_forms.h"
@@ -23,6 +25,33 @@ float yearOfPiece(double piece) {
   if (piece >= 0 && piece <= 68 && piece == std::floor(piece)) return single(piece + 2000.0);
   return single(piece + 1900.0);
 }
+
+namespace {
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+}  // namespace
+
+int weekdayOfWholeDate(int month, int day, int year) {
+  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
+  const int adjustedMonth = month > 2 ? month - 2 : month + 10;
+  const int adjustedYear = month > 2 ? year : year - 1;
+  const int century = floorDiv(adjustedYear, 100);
+  const int yearInCentury = adjustedYear - 100 * century;
+  const int sum = floorDiv(13 * adjustedMonth - 1, 5) + day + yearInCentury + floorDiv(yearInCentury, 4) +
+                  (floorDiv(century, 4) - century - century) + 77;
+  return sum - 7 * floorDiv(sum, 7);
+}
+
+const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
+  std::array<std::array<std::uint8_t, 100>, 100> t{};
+  for (int month = 1; month <= 99; ++month) {
+    for (int piece = 0; piece <= 99; ++piece) {
+      const int year = piece <= 68 ? 2000 + piece : 1900 + piece;
+      t[static_cast<std::size_t>(month)][static_cast<std::size_t>(piece)] =
+          static_cast<std::uint8_t>(weekdayOfWholeDate(month, 0, year));
+    }
+  }
+  return t;
+}();
 
 Weekday weekdayOf(float month, float day, float year) {
   if (!(month >= 1)) throw StopRun{StopScreen::configPath};

@@ -3,7 +3,11 @@
 // precision with a floor function. It also makes the only checks on a date:
 // a month below 1 or a day above 31 stops the run.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "runctl/stop_screens.h"
 
 namespace calloscn {
 
@@ -15,9 +19,25 @@ struct Weekday {
 // Throws StopRun (configuration-and-path screen) for month < 1 or day > 31.
 Weekday weekdayOf(float month, float day, float year);
 
+// The same for a date of whole numbers, in integer arithmetic, which gives
+// exactly the single-precision result since every step stays a whole
+// number; returns the weekday 0 ... 6. Throws StopRun as weekdayOf does.
+int weekdayOfWholeDate(int month, int day, int year);
+
 // The year of a two-character year piece read as a number: 0 ... 68 are
 // 2000 ... 2068, 69 ... 99 are 1969 ... 1999, and any other value (negative,
 // fractional) is 1900 plus it.
 float yearOfPiece(double piece);
+
+// The weekday of day 0 of every month 1 ... 99 of every year piece (read
+// as yearOfPiece does): the formula's sum grows by one with each day.
+extern const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays;
+
+// The same as weekdayOfWholeDate for the whole-number pieces of a date as
+// most logs write them: month 0 ... 99, day 0 ... 99, a year piece 0 ... 99.
+inline int weekdayOfPlainDate(int month, int day, int yearPiece) {
+  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
+  return (kMonthStartWeekdays[static_cast<std::size_t>(month)][static_cast<std::size_t>(yearPiece)] + day) % 7;
+}
 
 }  // namespace calloscn

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -275,6 +276,27 @@ bool ItemReader::atEnd() {
   if (s.fd < 0) throw RunError(52, Site::readerAtEnd);
   s.settle();
   return s.peek() < 0;
+}
+
+std::string_view ItemReader::takePlainStretch() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(52, Site::readText);
+  s.settle();
+  if (s.peek() < 0) return {};
+  const unsigned char* start = s.buffer.get() + s.pos;
+  const size_t avail = s.len - s.pos;
+  const void* lastLineFeed = memrchr(start, '\n', avail);
+  if (lastLineFeed == nullptr) return {};
+  const size_t length = static_cast<size_t>(static_cast<const unsigned char*>(lastLineFeed) - start) + 1;
+  if (std::memchr(start, '"', length) || std::memchr(start, 0, length) || std::memchr(start, kCtrlZ, length)) return {};
+  // A line end or comma in every block of 16384 bytes keeps every item
+  // below 32767 bytes.
+  constexpr size_t kBlock = 16384;
+  for (size_t at = 0; at + kBlock <= length; at += kBlock) {
+    if (!std::memchr(start + at, '\n', kBlock) && findFirstOf<',', '\r'>(start + at, kBlock) == kBlock) return {};
+  }
+  s.pos += length;
+  return {reinterpret_cast<const char*>(start), length};
 }
 
 std::string ItemReader::readText() { return std::string(readTextView()); }

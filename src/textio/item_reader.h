@@ -31,6 +31,14 @@ class ItemReader {
   // The same item as a view into the reader's storage, valid until the next
   // call on this reader. The caller-log scan uses it to avoid a copy.
   std::string_view readTextView();
+  // The buffered rest of the file up to and including its last LF, taken
+  // whole, when reading it item by item could meet only unquoted text items
+  // within the text limit: it holds no double quote, NUL or CTRL-Z, and a
+  // comma, CR or LF at least every 16384 bytes. Items in it then end exactly
+  // at its commas, CRs and LFs, so the caller-log scan can look for markers
+  // in the stretch as a whole. Empty when the next bytes do not qualify
+  // (read them item by item). Valid until the next call on this reader.
+  std::string_view takePlainStretch();
   std::int16_t readInteger();
   float readSingle();
   double readDouble();

@@ -159,11 +159,10 @@ double readRadixNumber(std::string_view text, std::size_t pos) {
   } else {
     result = value >= 0x8000'0000U ? static_cast<long long>(value) - 0x1'0000'0000LL : value;
   }
-  if (pos < text.size()) {
-    char mark = text[pos];
-    if (mark == '%' && (!anyDigit || result < -32768 || result > 32767)) typeMismatch();
-    if (mark == '&' && !anyDigit) typeMismatch();
-  }
+  // Only "%" can refuse a hexadecimal or octal number: one that does not
+  // fit 16 bits, or no digits at all. An "&" after it changes nothing.
+  if (pos < text.size() && text[pos] == '%' && (!anyDigit || result < -32768 || result > 32767))
+    typeMismatch();
   return static_cast<double>(result);
 }
 

@@ -138,3 +138,80 @@ TEST(CallerLogScanTest, BadDateStopsOnlyAnAcceptedEntry) {
 
 }  // namespace
 }  // namespace calloscn
+
+#include <random>
+
+#include "support/board.h"
+#include "textio/item_reader.h"
+#include "textio/run_error.h"
+
+namespace calloscn {
+namespace {
+
+// The scan takes plain stretches of the log whole; on every log it must
+// count exactly what reading the log item by item counts.
+TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
+  Settings settings = testSettings();
+  settings.nodeCount = 99;
+  settings.callerLogPath = "CALLERS.LOG";
+  std::mt19937 random(1995);
+  const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\t", "called at"};
+  for (int run = 0; run < 12; ++run) {
+    std::string log;
+    while (log.size() < 700000) {
+      const int kind = static_cast<int>(random() % 20);
+      std::string line = (random() % 3 ? "JOHN SMITH " : "SMITH, JOHN ") +
+                         entry(std::to_string(10 + random() % 14), "0" + std::to_string(1 + random() % 9) + "-1" +
+                                                                       std::to_string(random() % 10) + "-95",
+                               " " + std::to_string(random() % 10), random() % 2 ? "  2400" : " 31200");
+      if (kind == 0 && run % 3 == 0) line.insert(random() % line.size(), odd[random() % 8]);
+      if (kind == 1 && run % 4 == 1) line.insert(random() % line.size(), std::string(17000, 'x'));
+      if (kind == 2 && run % 5 == 2) line.insert(random() % line.size(), std::string(1, '\0'));
+      log += line + (kind == 3 ? "\n" : kind == 4 ? "\r" : "\r\n");
+    }
+    testing::ScratchDir dir;
+    dir.write("CALLERS.LOG", log);
+    testing::InDirectory in(dir.path());
+
+    Console scanned;
+    clearScreen(scanned);
+    Tallies byScan;
+    int scanStop = 0;  // 0 none, 1 StopRun, 2 RunError
+    try {
+      scanCallerLog(settings, byScan, scanned, nullptr);
+    } catch (const StopRun&) {
+      scanStop = 1;
+    } catch (const RunError&) {
+      scanStop = 2;
+    }
+
+    ScanContext context(settings);
+    Tallies byItem;
+    ItemReader reader;
+    reader.open("CALLERS.LOG");
+    int itemStop = 0;
+    try {
+      while (!reader.atEnd()) scanItem(reader.readTextView(), context, byItem);
+    } catch (const StopRun&) {
+      itemStop = 1;
+    } catch (const RunError&) {
+      itemStop = 2;
+    }
+    Console itemised;
+    clearScreen(itemised);
+    scanned.cells[8] = itemised.cells[8];  // the log-name line is only the scan's
+    drawProgress(itemised, context.progress, byItem);
+
+    EXPECT_EQ(scanStop, itemStop) << run;
+    EXPECT_EQ(byScan.callersSeen, byItem.callersSeen) << run;
+    EXPECT_GT(byScan.callersSeen, 500) << run;
+    EXPECT_EQ(byScan.acceptedCalls, byItem.acceptedCalls) << run;
+    EXPECT_EQ(byScan.callsByHour, byItem.callsByHour) << run;
+    EXPECT_EQ(byScan.callsByDay, byItem.callsByDay) << run;
+    EXPECT_EQ(byScan.callsByBaud, byItem.callsByBaud) << run;
+    for (int row = 10; row <= 20; ++row) EXPECT_EQ(rowText(scanned, row), rowText(itemised, row)) << run << " " << row;
+  }
+}
+
+}  // namespace
+}  // namespace calloscn

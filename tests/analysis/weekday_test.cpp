@@ -89,3 +89,45 @@ TEST(WeekdayTest, EveryDateOfTheCenturyWindowMatchesTheCalendar) {
 
 }  // namespace
 }  // namespace calloscn
+
+namespace calloscn {
+namespace {
+
+// Whole-number dates take an integer shortcut and a table; both must agree with the
+// single-precision formula on every date that two-digit pieces can write.
+TEST(WeekdayTest, WholeDateShortcutAgreesWithTheFormula) {
+  for (int yearPiece = 0; yearPiece <= 99; ++yearPiece) {
+    const float year = yearOfPiece(yearPiece);
+    for (int month = 0; month <= 99; ++month) {
+      for (int day = 0; day <= 99; ++day) {
+        bool formulaStops = false, shortcutStops = false, tableStops = false;
+        Weekday w{};
+        int shortcut = -1, table = -1;
+        try {
+          table = weekdayOfPlainDate(month, day, yearPiece);
+        } catch (const StopRun&) {
+          tableStops = true;
+        }
+        try {
+          w = weekdayOf(static_cast<float>(month), static_cast<float>(day), year);
+        } catch (const StopRun&) {
+          formulaStops = true;
+        }
+        try {
+          shortcut = weekdayOfWholeDate(month, day, static_cast<int>(year));
+        } catch (const StopRun&) {
+          shortcutStops = true;
+        }
+        ASSERT_EQ(formulaStops, shortcutStops) << month << "-" << day << "-" << yearPiece;
+        ASSERT_EQ(formulaStops, tableStops) << month << "-" << day << "-" << yearPiece;
+        if (!formulaStops) {
+          ASSERT_EQ(w.number, static_cast<float>(shortcut)) << month << "-" << day << "-" << yearPiece;
+          ASSERT_EQ(w.number, static_cast<float>(table)) << month << "-" << day << "-" << yearPiece;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calloscn

@@ -7,71 +7,33 @@
 
 #include "reports/plain_bulletin.h"
 #include "report_test_support.h"
+#include "support/golden.h"
 
 namespace calloscn {
 namespace {
 
+using report_test::colourBulletinFor;
+using report_test::colourLine;
 using report_test::cp437;
 using report_test::exampleSettings;
 using report_test::exampleTallies;
+using report_test::plainBulletinFor;
 using report_test::splitLines;
+using testing::goldenLines;
 
-std::string colourFor(const Settings& settings, const Tallies& tallies) {
-  return colourBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
-}
-
-std::string plainFor(const Settings& settings, const Tallies& tallies) {
-  return plainBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
-}
-
-// Expected lines are written with ‹c1› ... ‹c9› and ‹reset› standing for the
-// colour strings, and box glyphs in UTF-8.
-std::string colourLine(const Settings& settings, std::string line) {
-  auto replaceAll = [&line](const std::string& marker, const std::string& bytes) {
-    for (std::size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at + bytes.size())) {
-      line.replace(at, marker.size(), bytes);
-    }
-  };
-  for (int role = 1; role <= 9; ++role) {
-    replaceAll("‹c" + std::to_string(role) + "›", settings.colourStrings[role - 1]);
-  }
-  replaceAll("‹reset›", settings.colourReset);
-  return cp437(line);
-}
-
-std::vector<std::string> colourLines(const Settings& settings, std::initializer_list<std::string> lines) {
+std::vector<std::string> colourLines(const Settings& settings, const std::vector<std::string>& lines) {
   std::vector<std::string> result;
   for (const std::string& line : lines) result.push_back(colourLine(settings, line));
   return result;
 }
 
-// The worked example in colour, every role with its own colour. The last
+// The worked example in colour, every role with its own colour. The golden
+// file writes ‹c1› ... ‹c9› and ‹reset› for the colour strings; its last
 // four lines are the rendering given for the summary, weekday and speed rows.
 TEST(ColourBulletin, WorkedExample) {
   const Settings settings = exampleSettings();
-  EXPECT_EQ(splitLines(colourFor(settings, exampleTallies())), colourLines(settings, {
-      "",
-      "‹c2›    ┌─────────────────‹c1› Bars indicate number of calls at hour ‹c2›─────────────────┐",
-      "‹c9›  15‹c2›│                                                          ‹c3›█              ‹c2›│ ‹c9›    ‹c2›│                                                       ‹c3›█  ‹c3›█  ‹c3›█           ‹c2›│",
-      "‹c9›    ‹c2›│                                                       ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›    ‹c2›│                                     ‹c3›█              ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›    ‹c2›│                                  ‹c3›█  ‹c3›█  ‹c3›█        ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█        ‹c2›│",
-      "‹c9›  10‹c2›│                               ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                               ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                            ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█     ‹c2›│",
-      "‹c9›    ‹c2›│                            ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│                         ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›   5‹c2›│ ‹c3›█                       ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│ ‹c3›█                    ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "‹c9›    ‹c2›│ ‹c3›█  ‹c3›█              ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c3›█  ‹c2›│",
-      "    ‹c2›╘═══════════════════════════‹c5› Calloscan Ver 2.5 ‹c2›═══════════════════════════╛",
-      "‹c4›     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
-      "     AM ------------------------------ AM PM ----------------------------- PM",
-      "‹c5›     Harbour Light‹c6› Time useage from:‹c9› 132 ‹c6› Calls reflected in this log",
-      "     ‹c9›■‹c7› Sun:‹c9› 20   ‹c7›Mon:‹c9› 18   ‹c7›Tue:‹c9› 19   ‹c7›Wed:‹c9› 22   ‹c7›Thu:‹c9› 21   ‹c7›Fri:‹c9› 17   ‹c7›Sat:‹c9› 15   ■ ",
-      "‹c8›       300 Baud:‹c9› 2     ‹c8› 2400 Baud:‹c9› 10    ‹c8› 9600 Baud:‹c9› 25    ‹c8›14400 Baud:‹c9› 40   ",
-      "‹c8›           Baud:‹c9› 0     ‹c8›28800 Baud:‹c9› 55    ‹c8›      Baud:‹c9› 0     ‹c8›      Baud:‹c9› 0   ‹reset›",
-  }));
+  EXPECT_EQ(splitLines(colourBulletinFor(settings, exampleTallies())),
+            colourLines(settings, goldenLines("worked_example_colour.txt")));
 }
 
 // Removes every colour string and the colour reset, and turns each solid
@@ -133,7 +95,7 @@ TEST(ColourBulletin, WithoutColourItIsThePlainBulletin) {
         settings.closingCodes = closing;
         settings.baudRates = {300, 115200, 1200.5f, 0, -300, 14400, 2400, 2400};
         const Tallies& tallies = talliesTable[t];
-        EXPECT_EQ(withoutColour(settings, colourFor(settings, tallies)), plainFor(settings, tallies))
+        EXPECT_EQ(withoutColour(settings, colourBulletinFor(settings, tallies)), plainBulletinFor(settings, tallies))
             << "colours " << choices[0] << "," << choices[1] << "... codes " << leadIn.size() << "/"
             << closing.size() << " tallies " << t;
       }
@@ -146,17 +108,17 @@ TEST(ColourBulletin, AllColourChoicesOutOfRange) {
   Settings settings = exampleSettings();
   report_test::setColours(settings, {0, 0, 0, 0, 0, 0, 0, 0, 0});
   settings.closingCodes = "\x10";
-  std::string expected = plainFor(settings, exampleTallies());
+  std::string expected = plainBulletinFor(settings, exampleTallies());
   std::replace(expected.begin(), expected.end(), '\xB2', '\xDB');
   expected.insert(expected.size() - 3, "\x1b[0;37m");
-  EXPECT_EQ(colourFor(settings, exampleTallies()), expected);
+  EXPECT_EQ(colourBulletinFor(settings, exampleTallies()), expected);
 }
 
 // No calls: every cell of the peak row is a block, no bar row holds one, so
 // the block colour stands only in the 24 cells of the peak row.
 TEST(ColourBulletin, NoCallsColoursOnlyThePeakRow) {
   const Settings settings = exampleSettings();
-  const std::vector<std::string> lines = splitLines(colourFor(settings, Tallies{}));
+  const std::vector<std::string> lines = splitLines(colourBulletinFor(settings, Tallies{}));
   std::string peakRow = "‹c9›   0‹c2›│ ";
   for (int hour = 0; hour < 24; ++hour) peakRow += "‹c3›█  ";
   peakRow += "‹c2›│ ‹c9›    ‹c2›│ " + std::string(72, ' ') + "‹c2›│";
@@ -176,11 +138,11 @@ TEST(ColourBulletin, NoCallsColoursOnlyThePeakRow) {
 
 TEST(ColourBulletin, ResetComesBeforeTheClosingCodes) {
   Settings settings = exampleSettings();
-  const std::string text = colourFor(settings, exampleTallies());
+  const std::string text = colourBulletinFor(settings, exampleTallies());
   EXPECT_TRUE(text.ends_with("\x1b[0;37m\r\n"));
   settings.closingCodes = "\x10";
   settings.leadInCodes = "\x0c\x02\x03";
-  const std::string withCodes = colourFor(settings, exampleTallies());
+  const std::string withCodes = colourBulletinFor(settings, exampleTallies());
   EXPECT_TRUE(withCodes.starts_with("\x0c\x02\x03\r\n"));
   EXPECT_TRUE(withCodes.ends_with("\x1b[0;37m\x10\r\n"));
 }
@@ -191,7 +153,7 @@ TEST(ColourBulletin, WideLabelColumn) {
   const Settings settings = exampleSettings();
   Tallies tallies = exampleTallies();
   tallies.callsByHour[0] = 12345;
-  const std::vector<std::string> lines = splitLines(colourFor(settings, tallies));
+  const std::vector<std::string> lines = splitLines(colourBulletinFor(settings, tallies));
   ASSERT_EQ(lines.size(), 21u);
   std::string peakAndRow11 = "‹c9›12345‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│ ";
   peakAndRow11 += "‹c9›     ‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│";

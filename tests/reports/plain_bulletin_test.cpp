@@ -6,6 +6,7 @@
 #include <map>
 
 #include "report_test_support.h"
+#include "support/golden.h"
 
 namespace calloscn {
 namespace {
@@ -14,38 +15,15 @@ using report_test::cp437;
 using report_test::cp437Lines;
 using report_test::exampleSettings;
 using report_test::exampleTallies;
+using report_test::plainBulletinFor;
 using report_test::splitLines;
-
-std::string bulletinFor(const Settings& settings, const Tallies& tallies) {
-  return plainBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
-}
+using testing::goldenLines;
 
 // The worked example of the bulletin: Harbour Light, peak 15. The third
-// line holds the peak row and bar row 11 together.
+// line of the golden file holds the peak row and bar row 11 together.
 TEST(PlainBulletin, WorkedExample) {
-  EXPECT_EQ(bulletinFor(exampleSettings(), exampleTallies()), cp437Lines({
-      "",
-      "    ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
-      "  15│                                                          ▓              │     │                                                       ▓  ▓  ▓           │",
-      "    │                                                       ▓  ▓  ▓  ▓        │",
-      "    │                                     ▓              ▓  ▓  ▓  ▓  ▓        │",
-      "    │                                  ▓  ▓  ▓        ▓  ▓  ▓  ▓  ▓  ▓        │",
-      "  10│                               ▓  ▓  ▓  ▓     ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                               ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓     │",
-      "    │                            ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │                         ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "   5│ ▓                       ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │ ▓                    ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    │ ▓  ▓              ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  ▓  │",
-      "    ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
-      "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
-      "     AM ------------------------------ AM PM ----------------------------- PM",
-      "     Harbour Light Time useage from: 132  Calls reflected in this log",
-      "     ■ Sun: 20   Mon: 18   Tue: 19   Wed: 22   Thu: 21   Fri: 17   Sat: 15   ■ ",
-      "       300 Baud: 2      2400 Baud: 10     9600 Baud: 25    14400 Baud: 40   ",
-      "           Baud: 0     28800 Baud: 55          Baud: 0           Baud: 0   ",
-  }));
+  EXPECT_EQ(plainBulletinFor(exampleSettings(), exampleTallies()),
+            cp437Lines(goldenLines("worked_example_plain.txt")));
 }
 
 // A peak of 12345 makes the label column five wide: every graph row, both
@@ -65,7 +43,7 @@ TEST(PlainBulletin, WideFiguresAreShownWholeAndTheFrameStaysStraight) {
   tallies.callsByDay = {12345, 0, 1, 22, 99999, 7, 3};
   tallies.callsByBaud = {12345, 10, 1, 0, 2, 40, 3, 4};
   tallies.acceptedCalls = 12400;
-  EXPECT_EQ(bulletinFor(settings, tallies), cp437Lines({
+  EXPECT_EQ(plainBulletinFor(settings, tallies), cp437Lines({
       "\x0c\x02\x03",
       "     ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
       "12345│ ▓                                                                       │      │ ▓                                                                       │",
@@ -101,7 +79,7 @@ TEST(PlainBulletin, FrameStaysStraightForEveryPeak) {
     tallies.callsByHour[23] = peak;
     tallies.callsByHour[0] = peak / 2;
     const std::size_t width = axisLabelWidth(peak);
-    const std::vector<std::string> lines = splitLines(bulletinFor(exampleSettings(), tallies));
+    const std::vector<std::string> lines = splitLines(plainBulletinFor(exampleSettings(), tallies));
     ASSERT_EQ(lines.size(), 21u) << peak;
     std::vector<std::string> frameLines = {lines[1], lines[2].substr(0, width + 76), lines[2].substr(width + 76)};
     frameLines.insert(frameLines.end(), lines.begin() + 3, lines.begin() + 15);
@@ -136,14 +114,14 @@ struct EdgeCase {
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
-class PlainBulletinEdges : public testing::TestWithParam<EdgeCase> {};
+class PlainBulletinEdges : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(PlainBulletinEdges, Lines) {
   const EdgeCase& c = GetParam();
   Settings settings = exampleSettings();
   Tallies tallies = exampleTallies();
   c.change(settings, tallies);
-  const std::vector<std::string> lines = splitLines(bulletinFor(settings, tallies));
+  const std::vector<std::string> lines = splitLines(plainBulletinFor(settings, tallies));
   ASSERT_EQ(lines.size(), 21u);
   for (const auto& [index, expected] : c.lines) EXPECT_EQ(lines[index], cp437(expected)) << "line " << index;
 }
@@ -206,8 +184,8 @@ const EdgeCase kSameRateTwice{
      {19, "      2400 Baud: 7      2400 Baud: 7           Baud: 3           Baud: 0    "}}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainBulletinEdges,
-                         testing::Values(kNoCalls, kPeakOfOne, kCodes, kLongBoardName, kSameRateTwice),
-                         [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(kNoCalls, kPeakOfOne, kCodes, kLongBoardName, kSameRateTwice),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calloscn

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -17,6 +16,9 @@
 #include <vector>
 
 #include "analysis/tallies.h"
+#include "reports/bulletin_figures.h"
+#include "reports/colour_bulletin.h"
+#include "reports/plain_bulletin.h"
 #include "runctl/settings.h"
 
 namespace calloscn::report_test {
@@ -39,9 +41,9 @@ inline std::string cp437(std::string_view utf8) {
 }
 
 // Each line converted to code page 437 and ended by CR LF.
-inline std::string cp437Lines(std::initializer_list<std::string_view> lines) {
+inline std::string cp437Lines(const std::vector<std::string>& lines) {
   std::string text;
-  for (std::string_view line : lines) {
+  for (const std::string& line : lines) {
     text += cp437(line);
     text += "\r\n";
   }
@@ -70,6 +72,22 @@ inline std::string colourSequence(int number) {
   return std::string("\x1b[") + codes[number - 1];
 }
 
+// A colour bulletin line written with ‹c1› ... ‹c9› standing for the
+// settings' colour strings of roles 1 ... 9 and ‹reset› for the colour
+// reset, box glyphs in UTF-8, as code-page-437 bytes.
+inline std::string colourLine(const Settings& settings, std::string line) {
+  auto replaceAll = [&line](const std::string& marker, const std::string& bytes) {
+    for (std::size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at + bytes.size())) {
+      line.replace(at, marker.size(), bytes);
+    }
+  };
+  for (int role = 1; role <= 9; ++role) {
+    replaceAll("‹c" + std::to_string(role) + "›", settings.colourStrings[role - 1]);
+  }
+  replaceAll("‹reset›", settings.colourReset);
+  return cp437(line);
+}
+
 inline void setColours(Settings& settings, std::array<int, 9> choices) {
   for (std::size_t role = 0; role < 9; ++role) {
     settings.colourChoices[role] = static_cast<std::int16_t>(choices[role]);
@@ -95,6 +113,15 @@ inline Tallies exampleTallies() {
   tallies.acceptedCalls = 132;
   tallies.callersSeen = 140;
   return tallies;
+}
+
+// The bulletins for settings and tallies, with the figures computed from them.
+inline std::string plainBulletinFor(const Settings& settings, const Tallies& tallies) {
+  return plainBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
+}
+
+inline std::string colourBulletinFor(const Settings& settings, const Tallies& tallies) {
+  return colourBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

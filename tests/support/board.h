@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/current_directory.h"
 #include "textio/run_error.h"
 
 namespace calloscn::testing {
@@ -64,18 +65,6 @@ class ScratchDir {
 
  private:
   std::string path_;
-};
-
-// Runs the current directory change for the life of the object.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
 };
 
 struct ProgramRun {

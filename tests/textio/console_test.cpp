@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/run_errors.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
 namespace {
+
+using testing::expectRunError;
 
 // A row's text with trailing blanks removed, for readable expectations.
 std::string trimmed(const Console& con, int row) {
@@ -230,13 +233,7 @@ TEST(ConsoleCursor, OutsideTheScreenIsIllegalFunctionCallAndChangesNothing) {
     Console con;
     moveCursor(con, 7, 9);
     std::uint64_t version = con.version;
-    try {
-      moveCursor(con, r, c);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 5);
-      EXPECT_EQ(e.site, Site::moveCursor);
-    }
+    expectRunError([&] { moveCursor(con, r, c); }, 5, Site::moveCursor);
     EXPECT_EQ(con.row, 7);
     EXPECT_EQ(con.column, 9);
     EXPECT_EQ(con.version, version);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 
+#include "support/run_errors.h"
 #include "textio/number_forms.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
@@ -19,6 +20,8 @@ namespace calloscn {
 namespace {
 
 using namespace std::string_literals;
+using testing::errorOf;
+using testing::expectRunError;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -120,6 +123,10 @@ TEST(ItemReader, ScanRules) {
       {"7 \n8\n", {integer(7), integer(8)}, "changed: LF after a number and a blank"},
       {"\"x\"\n\"y\"\n", {text("x"), text("y")}, "changed: LF after a quoted item"},
       {"\"a\nb\r\nc\",d\n", {text("a\nb\r\nc"), text("d")}, "line ends inside quotes stay"},
+      // The LF ends its item as CR LF would; the CR after it then ends an
+      // empty item, as a CR after CR LF does.
+      {"a\n\rb", {text("a"), text(""), text("b")}, "changed: LF CR is two line ends"},
+      {"1\n\r2", {integer(1), integer(0), integer(2)}, "changed: LF CR is two line ends"},
       // CR alone ends a line, and a CR LF counts once.
       {"a\rb\r", {text("a"), text("b")}},
       {"a\r\r\nb", {text("a"), text(""), text("b")}},
@@ -220,15 +227,7 @@ TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
       {[&] { reader.readSingle(); }, Site::readSingle},
       {[&] { reader.readDouble(); }, Site::readDouble},
   };
-  for (const Op& op : ops) {
-    try {
-      op.call();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 52);
-      EXPECT_EQ(e.site, op.site);
-    }
-  }
+  for (const Op& op : ops) expectRunError(op.call, 52, op.site);
 }
 
 TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
@@ -237,12 +236,7 @@ TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
   writeFile(dir / "b.txt", "b\r\n");
   ItemReader reader;
   reader.open(dir / "a.txt");
-  try {
-    reader.open(dir / "b.txt");
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 55);
-  }
+  EXPECT_EQ(errorOf([&] { reader.open(dir / "b.txt"); }), 55);
   // The first file is still the one being read.
   EXPECT_EQ(reader.readText(), "a");
   reader.close();
@@ -272,13 +266,7 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
       return -1;
     };
     ItemReader reader;
-    try {
-      reader.open(dir / "a.txt");
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.site, Site::readerOpen);
-    }
+    expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
     EXPECT_FALSE(reader.isOpen());
   }
 }
@@ -320,13 +308,7 @@ TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
       errno = EIO;
       return -1;
     };
-    try {
-      reader.readText();
-      FAIL() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 75);
-      EXPECT_EQ(e.site, Site::readerByte);
-    }
+    expectRunError([&] { reader.readText(); }, 75, Site::readerByte);
   }
   EXPECT_TRUE(reader.isOpen());
   EXPECT_EQ(reader.readText(), "a");

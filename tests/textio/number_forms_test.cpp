@@ -327,6 +327,11 @@ TEST(ReadNumber, ValuesOfTexts) {
       {"&177777", -1},
       {"&HFFFF%", -1},
       {"&H10&", 16},
+      // An "&" mark after a hexadecimal or octal number never refuses it.
+      {"&H&", 0},
+      {"&&", 0},
+      {"&O&", 0},
+      {"&HFFFF&", -1},
       {"&HG", 0},
       {"&H1F.5", 31},
   };
@@ -383,7 +388,6 @@ TEST(ReadNumber, ErrorsOfTexts) {
       // A mark with no digits before it.
       {"-&", 13},
       {"&H%", 13},
-      {"&H&", 13},
       {"&%", 13},
       {"&H10000%", 13},
       {"&H80000000%", 13},

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "support/current_directory.h"
+#include "support/run_errors.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 #include "textio/text_writer.h"
@@ -12,18 +14,13 @@
 namespace calloscn {
 namespace {
 
-using testing::CurrentDir;
+using testing::InDirectory;
 using testing::TempDir;
 using testing::dosForm;
 using testing::writeFile;
 
 int errorOf(std::string_view configured) {
-  try {
-    hostPath(configured);
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
+  return testing::errorOf([&] { hostPath(configured); });
 }
 
 // A board directory as an operator might have copied it from the original
@@ -72,7 +69,7 @@ TEST_F(PathsTest, MapsConfiguredPathsOntoTheHostFileSystem) {
       {".\\logs\\..\\PLAIN.TXT", "./Logs/../plain.txt"},
       {"C:", "."},
   };
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
     EXPECT_EQ(hostPath(c.configured), c.host);
@@ -87,7 +84,7 @@ TEST_F(PathsTest, AbsolutePathsWithDriveAndBackslashes) {
 }
 
 TEST_F(PathsTest, MissingDirectoryIsPathNotFound) {
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const char* configured :
        {"NOSUCH\\CALLS.TXT", "logs\\nosuch\\x", "plain.txt\\x", "C:\\calloscn-no-such-dir\\x",
         "nosuch\\"}) {
@@ -131,27 +128,19 @@ TEST_F(PathsTest, OpeningErrorsForReadingAndWriting) {
       {"", 52, 52},
       {"log?\\calls.txt", 64, 64},
   };
-  CurrentDir inBoard(dir.path());
+  InDirectory inBoard(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured);
-    int reading = 0;
-    try {
+    const auto reading = [&] {
       ItemReader reader;
       reader.open(c.configured);
-    } catch (const RunError& e) {
-      reading = e.number;
-      EXPECT_EQ(e.site, Site::readerOpen);
-    }
-    EXPECT_EQ(reading, c.reading);
-    int writing = 0;
-    try {
+    };
+    EXPECT_EQ(testing::errorOf(reading, Site::readerOpen), c.reading);
+    const auto writing = [&] {
       TextWriter writer;
       writer.open(c.configured);
-    } catch (const RunError& e) {
-      writing = e.number;
-      EXPECT_EQ(e.site, Site::writerOpen);
-    }
-    EXPECT_EQ(writing, c.writing);
+    };
+    EXPECT_EQ(testing::errorOf(writing, Site::writerOpen), c.writing);
   }
 }
 

@@ -64,16 +64,4 @@ inline std::string dosForm(const std::string& hostPath) {
   return dos;
 }
 
-// Runs the current directory elsewhere for the lifetime of the guard.
-class CurrentDir {
- public:
-  explicit CurrentDir(const std::string& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~CurrentDir() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
-
 }  // namespace calloscn::testing

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/run_errors.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
 namespace {
+
+using testing::expectRunError;
 
 struct TextCase {
   const char* what;
@@ -83,13 +86,7 @@ TEST(TextOps, IllegalFunctionCalls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      c.op();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 5);
-      EXPECT_EQ(e.site, c.site);
-    }
+    expectRunError(c.op, 5, c.site);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/run_errors.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
@@ -18,20 +19,13 @@
 namespace calloscn {
 namespace {
 
+using testing::errorOf;
+using testing::expectRunError;
 using testing::TempDir;
 using testing::readFile;
 using testing::writeFile;
 
 const std::string kOldReport = "the previous report\r\n";
-
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 mode_t modeOf(const std::string& path) {
   struct stat st;
@@ -232,13 +226,7 @@ TEST_F(WriterFailure, DiskFullWhileWriting) {
     errno = ENOSPC;
     return -1;
   };
-  try {
-    writer.close();
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 61);
-    EXPECT_EQ(e.site, Site::writerClose);
-  }
+  expectRunError([&] { writer.close(); }, 61, Site::writerClose);
   EXPECT_FALSE(writer.isOpen());
   expectOldReportAlone();
   // The failed report is gone; the writer is closed and may be used again.
@@ -366,13 +354,7 @@ TEST_F(WriterFailure, OpenFailuresFollowTheFileSystemsAnswer) {
       return realSysCalls().open(path, flags, mode);
     };
     TextWriter writer;
-    try {
-      writer.open(dir / "report.txt");
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.site, Site::writerOpen);
-    }
+    expectRunError([&] { writer.open(dir / "report.txt"); }, c.number, Site::writerOpen);
     EXPECT_FALSE(writer.isOpen());
     expectOldReportAlone();
   }
@@ -392,15 +374,7 @@ TEST_F(WriterFailure, OperationsOnAClosedWriterAreBadFileNumber) {
       {[&] { writer.writeNumber(1.5f); }, Site::writerWrite},
       {[&] { writer.endLine(); }, Site::writerEndLine},
   };
-  for (const Op& op : ops) {
-    try {
-      op.call();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number, 52);
-      EXPECT_EQ(e.site, op.site);
-    }
-  }
+  for (const Op& op : ops) expectRunError(op.call, 52, op.site);
   expectOldReportAlone();
 }
 
@@ -491,16 +465,13 @@ TEST_F(WriterFailure, FileSizeLimitLeavesThePreviousReport) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
     TextWriter writer;
     writer.open(dir / "report.txt");
-    try {
+    return errorOf([&] {
       for (int i = 0; i < 10000; ++i) {
         writer.write("a line of the bulletin that will not fit");
         writer.endLine();
       }
       writer.close();
-    } catch (const RunError& e) {
-      return e.number;
-    }
-    return 0;
+    });
   });
   EXPECT_EQ(status, 61);
   expectOldReportAlone();
@@ -531,33 +502,22 @@ TEST_F(WriterFailure, ReadOnlyReportOrDirectoryIsPathFileAccessError) {
     ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown((dir / "report.txt").c_str(), 65534, 65534), 0);
   }
-  chmod((dir / "report.txt").c_str(), 0444);
-  int status = inChild([&] {
+  // The error of opening the report as an unprivileged user, 97 when the
+  // child cannot become one.
+  const auto openAsNobody = [&] {
     if (!becomeNobody()) return 97;
     TextWriter writer;
-    try {
-      writer.open(dir / "report.txt");
-    } catch (const RunError& e) {
-      return e.number;
-    }
-    return 0;
-  });
+    return errorOf([&] { writer.open(dir / "report.txt"); });
+  };
+  chmod((dir / "report.txt").c_str(), 0444);
+  int status = inChild(openAsNobody);
   if (status == 97) GTEST_SKIP() << "cannot drop root privileges to check access rights";
   EXPECT_EQ(status, 75) << "read-only report";
   expectOldReportAlone();
 
   chmod((dir / "report.txt").c_str(), 0644);
   chmod(dir.path().c_str(), 0555);
-  status = inChild([&] {
-    if (!becomeNobody()) return 97;
-    TextWriter writer;
-    try {
-      writer.open(dir / "report.txt");
-    } catch (const RunError& e) {
-      return e.number;
-    }
-    return 0;
-  });
+  status = inChild(openAsNobody);
   chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(status, 75) << "read-only directory";
   expectOldReportAlone();
