@@ -1,9 +1,32 @@
 // The whole analysis and the three reports on any caller log, with a fixed
 // configuration: reports written, a stop, or a RunError.
+//
+// The scan takes shortcuts for speed: whole plain stretches of the buffer
+// instead of single items, a wide marker search, table lookups for plain
+// digit pieces and dates, a cache of speed pieces. Each input is therefore
+// scanned three times and the results must agree exactly (the counts, and
+// how the scan ended):
+//   - by a plain scan written here from the item and entry rules alone:
+//     item by item, every marker found by a plain search, every piece read
+//     by the number rule, every date by the weekday formula;
+//   - by the program's scan, reading the file as the file system gives it;
+//   - by the program's scan, every read cut to a few bytes, so that plain
+//     stretches and items end at every possible place in the buffer.
+//
+// Input layout: byte 0 says how often the rest is repeated to make the log
+// (1 ... 16 times, so that lines pass the 32767-byte item limit and entries
+// run into the thousands) and, in its high bits, the size of the short
+// reads (1 ... 16 bytes times 4); the rest is the log's contents.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/weekday.h"
 #include "fuzz_support.h"
 #include "reports/bulletin_figures.h"
 #include "reports/colour_bulletin.h"
@@ -11,11 +34,114 @@
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
 #include "runctl/stop_screens.h"
+#include "textio/item_reader.h"
+#include "textio/number_forms.h"
 #include "textio/run_error.h"
+#include "textio/sysio.h"
+
+namespace {
+
+using namespace calloscn;
+
+// How a scan ended: 0 at the end of the log, 1000 + screen for a stop, the
+// error number for a RunError.
+struct Result {
+  Tallies tallies;
+  int ending = 0;
+  bool operator==(const Result& o) const {
+    return ending == o.ending && tallies.callsByHour == o.tallies.callsByHour &&
+           tallies.callsByDay == o.tallies.callsByDay && tallies.callsByBaud == o.tallies.callsByBaud &&
+           tallies.callersSeen == o.tallies.callersSeen && tallies.acceptedCalls == o.tallies.acceptedCalls;
+  }
+};
+
+template <typename Scan>
+Result scanWith(Scan scan) {
+  Result r;
+  try {
+    scan(r.tallies);
+  } catch (const StopRun& stop) {
+    r.ending = 1000 + static_cast<int>(stop.screen);
+  } catch (const RunError& e) {
+    r.ending = e.number;
+  }
+  return r;
+}
+
+std::string_view piece(std::string_view item, std::size_t pos, std::size_t length) {
+  return pos >= item.size() ? std::string_view() : item.substr(pos, length);
+}
+
+constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// One entry by the rules, at 0-based marker position p of its item.
+void plainEntry(const Settings& s, std::string_view item, std::size_t p, Tallies& t) {
+  ++t.callersSeen;
+  const int hour = roundToInteger(readNumber(piece(item, p + 10, 2)));
+  if (hour >= 0 && hour <= 23) ++t.callsByHour[static_cast<std::size_t>(hour)];
+  const int node = roundToInteger(readNumber(piece(item, p + 42, 2)));
+  if (node > s.nodeCount) throw StopRun{StopScreen::node};
+  const float baud = toSingle(readNumber(piece(item, p + 47, 6)));
+  if (baud == 0 || std::find(s.baudRates.begin(), s.baudRates.end(), baud) == s.baudRates.end()) return;
+  const float month = toSingle(readNumber(piece(item, p + 22, 2)));
+  const float day = toSingle(readNumber(piece(item, p + 25, 2)));
+  const float year = yearOfPiece(readNumber(piece(item, p + 28, 2)));
+  const Weekday weekday = weekdayOf(month, day, year);
+  for (std::size_t d = 0; d < 7; ++d) {
+    if (weekday.name == kDayNames[d]) ++t.callsByDay[d];
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (s.baudRates[k] == baud) ++t.callsByBaud[k];
+  }
+  ++t.acceptedCalls;
+}
+
+void plainScan(const Settings& s, Tallies& t) {
+  ItemReader log;
+  log.open(s.callerLogPath);
+  while (!log.atEnd()) {
+    const std::string_view item = log.readTextView();
+    for (std::size_t p = item.find(kMarker); p != std::string_view::npos; p = item.find(kMarker, p + 1)) {
+      plainEntry(s, item, p, t);
+    }
+  }
+}
+
+// The log served from memory in short reads; only one file is open at a
+// time, so the descriptor is not needed.
+std::string gLog;
+std::size_t gReadSize = 1;
+std::size_t gOffset = 0;
+
+ssize_t shortRead(int, void* buf, std::size_t count) {
+  const std::size_t n = std::min({count, gReadSize, gLog.size() - gOffset});
+  std::memcpy(buf, gLog.data() + gOffset, n);
+  gOffset += n;
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace calloscn;
-  fuzzing::writeFile("CALLERS.LOG", data, size);
+  if (size < 1) return 0;
+  const std::string_view whole(reinterpret_cast<const char*>(data), size);
+  for (std::size_t from = 0; from < 32 && from <= size; ++from) {
+    std::size_t fast = findMarker(whole, from);
+    std::size_t plain = whole.find(kMarker, from);
+    while (fast == plain && fast != std::string_view::npos) {
+      fast = findMarker(whole, fast + 1);
+      plain = whole.find(kMarker, plain + 1);
+    }
+    if (fast != plain) std::abort();
+  }
+
+  gLog.clear();
+  for (int r = 0, repeats = 1 + (data[0] & 15); r < repeats; ++r) gLog.append(whole.substr(1));
+  fuzzing::writeFile("CALLERS.LOG", reinterpret_cast<const std::uint8_t*>(gLog.data()), gLog.size());
+  // The reports are replaced thousands of times a second here; flushing
+  // each to the disk would only slow the search.
+  SysCallsGuard guard;
+  sysCalls().fsync = [](int) { return 0; };
   Settings settings;
   settings.bbsName = "Fuzz Board";
   settings.callerLogPath = "CALLERS.LOG";
@@ -27,17 +153,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.baudRates = {300, 2400, 9600, 14400, 0, 28800, 2400, 115200};
   settings.colourChoices = {1, 2, 3, 4, 5, 6, 7, 8, 15};
   deriveCodeStrings(settings);
+
+  const Result reference = scanWith([&](Tallies& t) { plainScan(settings, t); });
   Console con;
   clearScreen(con);
-  Tallies tallies;
+  const Result scanned = scanWith([&](Tallies& t) { scanCallerLog(settings, t, con, nullptr); });
+  if (!(scanned == reference)) std::abort();
+  {
+    SysCallsGuard shortReads;
+    sysCalls().read = shortRead;
+    gReadSize = 4 * (1 + (data[0] >> 4));
+    gOffset = 0;
+    Console other;
+    clearScreen(other);
+    const Result pieces = scanWith([&](Tallies& t) { scanCallerLog(settings, t, other, nullptr); });
+    if (!(pieces == reference)) std::abort();
+  }
+
+  if (scanned.ending != 0) return 0;
   try {
-    scanCallerLog(settings, tallies, con, nullptr);
-    writeStatisticsLog(settings, tallies);
-    const BulletinFigures figures = computeBulletinFigures(settings, tallies);
-    writePlainBulletin(settings, figures, tallies);
-    writeColourBulletin(settings, figures, tallies);
+    writeStatisticsLog(settings, scanned.tallies);
+    const BulletinFigures figures = computeBulletinFigures(settings, scanned.tallies);
+    writePlainBulletin(settings, figures, scanned.tallies);
+    writeColourBulletin(settings, figures, scanned.tallies);
   } catch (const RunError&) {
-  } catch (const StopRun&) {
   }
   return 0;
 }

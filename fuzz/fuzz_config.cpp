@@ -1,19 +1,64 @@
 // Any CALLOSCN.CFG: Settings or a RunError, and code strings or a stop.
+// A configuration that loads is then carried through the rest of the run
+// on a small fixed caller log: the scan with its node and speed checks, the
+// three reports, and both bulletins shown by the command processor, so the
+// board name, the speeds and the colour choices reach every place they are
+// printed. The paths from the input are replaced by fixed names in the
+// scratch directory: a fuzzed path must never name a file of the machine.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "analysis/caller_log_scan.h"
 #include "fuzz_support.h"
+#include "reports/bulletin_figures.h"
+#include "reports/colour_bulletin.h"
+#include "reports/plain_bulletin.h"
+#include "reports/statistics_log.h"
 #include "runctl/config.h"
 #include "runctl/stop_screens.h"
+#include "textio/command_processor.h"
+#include "textio/console.h"
 #include "textio/run_error.h"
+#include "textio/sysio.h"
+
+namespace {
+
+const std::string kLog =
+    "JOHN SMITH called at 14:15:00 on 12-25-95 using Node  1 @   2400 baud\r\n"
+    "SMITH, MARY called at 09:15:00 on 01-01-95 using Node  2 @   9600 baud\r\n"
+    "PETER PAN called at 23:15:00 on 02-29-96 using Node  3 @  14400 baud\r\n"
+    "WENDY called at 00:15:00 on 07-04-26 using Node  4 @  28800 baud\r\n"
+    "HOOK called at 07:15:00 on 03-01-00 using Node  1 @    300 baud\r\n";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  calloscn::fuzzing::writeFile("CALLOSCN.CFG", data, size);
+  using namespace calloscn;
+  fuzzing::writeFile("CALLERS.LOG", reinterpret_cast<const std::uint8_t*>(kLog.data()), kLog.size());
+  fuzzing::writeFile("CALLOSCN.CFG", data, size);
+  SysCallsGuard guard;
+  sysCalls().fsync = [](int) { return 0; };
+  Console con;
   try {
-    calloscn::Settings settings = calloscn::loadSettings();
-    calloscn::deriveCodeStrings(settings);
-  } catch (const calloscn::RunError&) {
-  } catch (const calloscn::StopRun&) {
+    Settings settings = loadSettings();
+    deriveCodeStrings(settings);
+    settings.callerLogPath = "CALLERS.LOG";
+    settings.plainBulletinPath = "PLAIN.BBS";
+    settings.colourBulletinPath = "COLOUR.BBS";
+    clearScreen(con);
+    Tallies tallies;
+    scanCallerLog(settings, tallies, con, nullptr);
+    writeStatisticsLog(settings, tallies);
+    const BulletinFigures figures = computeBulletinFigures(settings, tallies);
+    writePlainBulletin(settings, figures, tallies);
+    runShellCommand(con, "CLS");
+    runShellCommand(con, "TYPE " + settings.plainBulletinPath);
+    writeColourBulletin(settings, figures, tallies);
+    runShellCommand(con, "CLS");
+    runShellCommand(con, "TYPE " + settings.colourBulletinPath);
+  } catch (const RunError&) {
+  } catch (const StopRun&) {
   }
   return 0;
 }

@@ -244,13 +244,18 @@ void ItemReader::open(std::string_view path) {
   if (s.fd >= 0) throw RunError(55, Site::readerOpen);
   std::string hostName = hostPath(path, Site::readerOpen);
   const SysCalls& sys = sysCalls();
+  // Without O_NONBLOCK the opening of a named pipe would wait for a writer
+  // that may never come; for a regular file the flag changes nothing.
   int fd;
   do {
-    fd = sys.open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+    fd = sys.open(hostName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw RunError(runErrorFor(errno, FileUse::reading), Site::readerOpen);
+  // Only a regular file is read. A directory cannot be; a pipe or a device
+  // could block the run or never end it (/dev/zero is an endless run of
+  // NULs, which are dropped, so its one item would never end).
   struct stat st;
-  if (sys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     sys.close(fd);
     throw RunError(75, Site::readerOpen);
   }

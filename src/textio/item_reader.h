@@ -19,7 +19,8 @@ class ItemReader {
   ItemReader& operator=(const ItemReader&) = delete;
 
   // Opens an existing file (configured path). RunError 52, 53, 55, 64, 67,
-  // 70, 75, 76 as the file system answers.
+  // 70, 75, 76 as the file system answers; 75 also for anything but a
+  // regular file (a directory, a named pipe, a device).
   void open(std::string_view path);
   bool isOpen() const;
   // True when no item is left to begin; reads at most one byte ahead.

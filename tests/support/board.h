@@ -2,6 +2,9 @@
 // Test support: scratch board directories and running the program in them.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +15,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/current_directory.h"
+#include "textio/run_error.h"
 
 namespace calloscn::testing {
 
@@ -66,6 +71,7 @@ struct ProgramRun {
   int status = -1;       // exit status, or 128 + signal
   std::string output;    // everything written to standard output
   std::string errors;    // everything written to standard error
+  long maxResidentKb = 0;  // peak resident memory (runProgramWith only)
 };
 
 // Runs the calloscn executable in dir with standard input from /dev/null
@@ -112,6 +118,103 @@ inline ProgramRun runProgram(const std::string& dir, const std::vector<std::stri
   return run;
 }
 
+// How runProgramWith starts the program.
+struct RunConditions {
+  // Run as user and group 65534 ("nobody") when the tests run as root, so
+  // that file permissions apply; as the current user otherwise.
+  bool unprivileged = false;
+  // Resource limits set in the child before the program starts, soft and
+  // hard alike (RLIMIT_FSIZE for a full disk, RLIMIT_CPU against a hang).
+  std::vector<std::pair<int, rlim_t>> limits;
+  // When not 0, a run still going after this many seconds is ended by
+  // SIGALRM (status 128 + 14): a guard against a run that blocks, so that
+  // the test fails instead of hanging.
+  unsigned hangGuardSeconds = 0;
+};
+
+inline constexpr uid_t kUnprivilegedId = 65534;
+
+// Takes away root's privileges in a forked child; true when the process
+// runs as an ordinary user afterwards (or did already).
+inline bool dropPrivileges() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) == 0 &&
+         setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) == 0 && geteuid() == kUnprivilegedId;
+}
+
+// Whether a child can run the program without privileges here: a container
+// may forbid changing the user, and the build may lie in a directory that
+// other users cannot enter. Tests that need permissions to apply skip
+// otherwise.
+inline bool canRunUnprivileged() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(dropPrivileges() && access(CALLOSCN_BINARY, X_OK) == 0 ? 0 : 1);
+  int wstatus = 0;
+  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return false;
+  return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// Hands a file or directory made by the test to the user that an
+// unprivileged run uses, so that its permission bits are the ones that count.
+inline void giveToRunUser(const std::string& path) {
+  if (geteuid() == 0 && chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) std::abort();
+}
+
+// Runs the calloscn executable in dir like runProgram, under the given
+// conditions. Standard output and error are pipes here, so a file-size
+// limit cannot cut what the program shows; the peak memory comes from the
+// kernel's account of the child. Status 126 means the child could not set
+// up its conditions.
+inline ProgramRun runProgramWith(const std::string& dir, const RunConditions& conditions) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
+  std::string program = CALLOSCN_BINARY;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [resource, value] : conditions.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
+    if (conditions.unprivileged && !dropPrivileges()) _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    char* argv[] = {program.data(), nullptr};
+    setenv("LC_ALL", "C.UTF-8", 1);
+    if (conditions.hangGuardSeconds != 0) alarm(conditions.hangGuardSeconds);
+    execv(program.c_str(), argv);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  ProgramRun run;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.output, &run.errors};
+  for (int openPipes = 2; openPipes > 0;) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+  int wstatus = 0;
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.maxResidentKb = usage.ru_maxrss;
+  return run;
+}
+
 // The 24 items of a configuration file, one per CR LF line.
 struct Config {
   std::string bbsName = "Harbour Light";
@@ -154,6 +257,43 @@ inline std::vector<std::string> screenLines(const std::string& output) {
   std::istringstream in(output);
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+// The screen rows with every row of 80 characters joined to the row after
+// it, so that a line the console wrapped at column 80 reads as one.
+inline std::vector<std::string> unwrappedLines(const std::string& output) {
+  std::vector<std::string> lines;
+  bool continues = false;
+  for (const std::string& row : screenLines(output)) {
+    if (continues) {
+      lines.back() += row;
+    } else {
+      lines.push_back(row);
+    }
+    continues = row.size() == 80;
+  }
+  return lines;
+}
+
+// The failure report's line for an error at a site, as the screen shows it.
+inline std::string failureReportLine(int number, Site site) {
+  return std::string(errorMessage(number)) + " in line No line number in module CALLOSCN at address " +
+         siteText(site);
+}
+
+// Whether the screen shows that line.
+inline bool showsFailureReport(const ProgramRun& run, int number, Site site) {
+  const std::vector<std::string> lines = unwrappedLines(run.output);
+  return std::find(lines.begin(), lines.end(), failureReportLine(number, site)) != lines.end();
+}
+
+// The names of temporary report files left anywhere in dir.
+inline std::vector<std::string> temporaryFiles(const ScratchDir& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : dir.names()) {
+    if (name.find(".calloscn-") != std::string::npos) left.push_back(name);
+  }
+  return left;
 }
 
 }  // namespace calloscn::testing

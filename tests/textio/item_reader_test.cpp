@@ -1,6 +1,9 @@
 #include "textio/item_reader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -266,6 +269,32 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
     expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
     EXPECT_FALSE(reader.isOpen());
   }
+}
+
+// Only regular files are read. A directory cannot be read; a named pipe
+// or a device could block the run at the opening or never reach its end
+// (/dev/zero is an endless stretch of NULs, which are dropped, so its one
+// item would never end).
+TEST(ItemReader, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  // A writer on the pipe, so that even a blocking opening returns.
+  const int writer = ::open((dir / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  for (const std::string& path : {dir / "sub", dir / "pipe", std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    ItemReader reader;
+    try {
+      reader.open(path);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 75);
+      EXPECT_EQ(e.site, Site::readerOpen);
+    }
+    EXPECT_FALSE(reader.isOpen());
+  }
+  ::close(writer);
 }
 
 TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
