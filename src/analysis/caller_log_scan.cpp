@@ -81,18 +81,40 @@ inline int fieldAt(std::string_view item, std::size_t pos) {
 // The entry that starts rest, a plain stretch's text from a marker on: up
 // to its item's first comma, CR or LF (the marker's own nine characters
 // hold none), and never more than 64 characters, which hold every field.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::uint64_t stopsInWindowAvx2(const char* d) {
+  std::uint64_t stops = 0;
+  for (std::size_t i = 0; i < 64; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i hit = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(',')), _mm256_cmpeq_epi8(a, _mm256_set1_epi8('\r'))),
+        _mm256_cmpeq_epi8(a, _mm256_set1_epi8('\n')));
+    stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit))) << i;
+  }
+  return stops;
+}
+const bool kHaveAvx2ForWindow = __builtin_cpu_supports("avx2");
+#endif
+
 std::string_view entryAt(std::string_view rest) {
   constexpr std::size_t kWindow = 64;
   const char* d = rest.data();
 #if defined(__SSE2__)
   if (rest.size() >= kWindow) {
     std::uint64_t stops = 0;
-    for (std::size_t i = 0; i < kWindow; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      const __m128i hit =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
-                       _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
-      stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+#if defined(__x86_64__)
+    if (kHaveAvx2ForWindow) {
+      stops = stopsInWindowAvx2(d);
+    } else
+#endif
+    {
+      for (std::size_t i = 0; i < kWindow; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
+                         _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
+        stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+      }
     }
     return rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
   }
@@ -277,6 +299,51 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   return record;
 }
 
+namespace {
+
+// The usual entry, the marker at its start: at least 55 characters, every
+// piece blanks and digits, a speed piece met before. It is counted exactly
+// as processEntry counts it, without the record and the checks that such an
+// entry does not need. Returns false, having changed nothing, for any other
+// entry.
+inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tallies& tallies) {
+  if (entry.size() < 55) return false;
+  const auto* e = reinterpret_cast<const unsigned char*>(entry.data());
+  auto pairAt = [e](std::size_t at) -> int { return kPlainPairs[e[at] | (e[at + 1] << 8)]; };
+  const int hour = pairAt(10);
+  const int node = pairAt(42);
+  if ((hour | node) < 0) return false;
+  std::uint64_t key;
+  std::memcpy(&key, e + 47, 8);
+  key &= 0xFFFF'FFFF'FFFFull;
+  const ScanContext::SpeedMatch& speed = context.speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  if (!speed.used || speed.key != key) return false;
+  int month = 0, day = 0, year = 0;
+  if (speed.slots != 0) {
+    month = pairAt(22);
+    day = pairAt(25);
+    year = pairAt(28);
+    if ((month | day | year) < 0) return false;
+  }
+
+  ++tallies.callersSeen;
+  context.progress.entrySeen();
+  if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
+  if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
+  if (speed.slots == 0) return true;
+  ++tallies.callsByDay[static_cast<std::size_t>(weekdayOfPlainDate(month, day, year))];
+  if ((speed.slots & (speed.slots - 1)) == 0) {
+    ++tallies.callsByBaud[static_cast<std::size_t>(speed.firstSlot)];
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
+  }
+  ++tallies.acceptedCalls;
+  context.progress.entryAccepted(node, hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
+  return true;
+}
+
+}  // namespace
+
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
     processEntry(item, p, context, tallies);
@@ -295,7 +362,7 @@ void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
   ScanContext context(settings);
   int untilFrame = kEntriesPerFrame;
   auto entry = [&](std::string_view item, std::size_t p) {
-    processEntry(item, p, context, tallies);
+    if (p != 0 || !processPlainEntry(item, context, tallies)) processEntry(item, p, context, tallies);
     if (--untilFrame == 0) {
       untilFrame = kEntriesPerFrame;
       drawProgress(con, context.progress, tallies);
