@@ -1,8 +1,8 @@
 #include "reports/colour_bulletin.h"
 
 #include "reports/bulletin_texts.h"
+#include "reports/report_file.h"
 #include "textio/number_forms.h"
-#include "textio/text_writer.h"
 
 namespace calloscn {
 
@@ -169,10 +169,7 @@ std::string colourBulletinText(const Settings& settings, const BulletinFigures& 
 void writeColourBulletin(const Settings& settings, const BulletinFigures& figures,
                          const Tallies& tallies) {
   const std::string text = colourBulletinText(settings, figures, tallies);
-  TextWriter writer;
-  writer.open(settings.colourBulletinPath);
-  writer.write(text);
-  writer.close();
+  writeReportFile(settings.colourBulletinPath, text);
 }
 
 }  // namespace calloscn

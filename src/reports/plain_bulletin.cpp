@@ -1,8 +1,8 @@
 #include "reports/plain_bulletin.h"
 
 #include "reports/bulletin_texts.h"
+#include "reports/report_file.h"
 #include "textio/number_forms.h"
-#include "textio/text_writer.h"
 
 namespace calloscn {
 
@@ -120,10 +120,7 @@ std::string plainBulletinText(const Settings& settings, const BulletinFigures& f
 void writePlainBulletin(const Settings& settings, const BulletinFigures& figures,
                         const Tallies& tallies) {
   const std::string text = plainBulletinText(settings, figures, tallies);
-  TextWriter writer;
-  writer.open(settings.plainBulletinPath);
-  writer.write(text);
-  writer.close();
+  writeReportFile(settings.plainBulletinPath, text);
 }
 
 }  // namespace calloscn

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "reports/report_file.h"
 #include "textio/number_forms.h"
-#include "textio/text_writer.h"
 
 namespace calloscn {
 
@@ -55,10 +55,7 @@ std::string statisticsLogText(const Settings& settings, const Tallies& tallies) 
 
 void writeStatisticsLog(const Settings& settings, const Tallies& tallies) {
   const std::string text = statisticsLogText(settings, tallies);
-  TextWriter writer;
-  writer.open(kStatisticsLogName);
-  writer.write(text);
-  writer.close();
+  writeReportFile(kStatisticsLogName, text);
 }
 
 }  // namespace calloscn
