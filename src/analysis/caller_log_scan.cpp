@@ -46,11 +46,10 @@ double pieceValue(std::string_view item, std::size_t pos, std::size_t length) {
   return plain >= 0 ? static_cast<double>(plain) : readNumber(s);
 }
 
-// A two-character piece as a 16-bit field.
+// A two-character piece that is not blanks and digits, as a 16-bit field
+// by the number rule.
 [[gnu::noinline, gnu::cold]] int wholePiece(std::string_view item, std::size_t pos) {
-  const std::string_view s = piece(item, pos, 2);
-  const long plain = plainPiece(s);
-  return plain >= 0 ? static_cast<int>(plain) : roundToInteger(readNumber(s));
+  return roundToInteger(readNumber(piece(item, pos, 2)));
 }
 
 // The value of every two-character piece of blanks and digits, by its two
@@ -78,10 +77,8 @@ inline int fieldAt(std::string_view item, std::size_t pos) {
   return plain >= 0 ? plain : wholePiece(item, pos);
 }
 
-// The entry that starts rest, a plain stretch's text from a marker on: up
-// to its item's first comma, CR or LF (the marker's own nine characters
-// hold none), and never more than 64 characters, which hold every field.
 #if defined(__x86_64__)
+// Bit i set where d[i], i < 64, is a comma, CR or LF.
 __attribute__((target("avx2"))) std::uint64_t stopsInWindowAvx2(const char* d) {
   std::uint64_t stops = 0;
   for (std::size_t i = 0; i < 64; i += 32) {
@@ -96,6 +93,9 @@ __attribute__((target("avx2"))) std::uint64_t stopsInWindowAvx2(const char* d) {
 const bool kHaveAvx2ForWindow = __builtin_cpu_supports("avx2");
 #endif
 
+// The entry that starts rest, a plain stretch's text from a marker on: up
+// to its item's first comma, CR or LF (the marker's own nine characters
+// hold none), and never more than 64 characters, which hold every field.
 std::string_view entryAt(std::string_view rest) {
   constexpr std::size_t kWindow = 64;
   const char* d = rest.data();
@@ -140,6 +140,20 @@ constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu"
     if (weekday.name == kWeekdayNames[d]) return d;
   }
   return -1;
+}
+
+// The counts of an accepted call once its weekday is known (dayIndex -1
+// for a name that is no weekday), and the rows that show it.
+inline void countAcceptedCall(const ScanContext::SpeedMatch& speed, int node, int hour, int dayIndex,
+                              ScanContext& context, Tallies& tallies) {
+  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
+  if ((speed.slots & (speed.slots - 1)) == 0) {
+    ++tallies.callsByBaud[static_cast<std::size_t>(speed.firstSlot)];  // the usual case: one slot holds the rate
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
+  }
+  ++tallies.acceptedCalls;
+  context.progress.entryAccepted(node, hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
 }
 
 // Entries between two chances for the renderer to show the progress.
@@ -259,7 +273,7 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
       std::memcpy(&high, item.data() + p + 51, 2);
       key = low | (std::uint64_t{high} << 32);
     }
-    ScanContext::SpeedMatch& cached = context.speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    ScanContext::SpeedMatch& cached = context.speedMatchFor(key);
     if (!cached.used || cached.key != key) {
       cached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
       cached.key = key;
@@ -288,14 +302,7 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   } else {
     dayIndex = readDate(item, p, record);
   }
-  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
-  if ((speed->slots & (speed->slots - 1)) == 0) {
-    ++tallies.callsByBaud[static_cast<std::size_t>(speed->firstSlot)];  // the usual case: one slot holds the rate
-  } else {
-    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed->slots >> k) & 1u;
-  }
-  ++tallies.acceptedCalls;
-  context.progress.entryAccepted(record.node, record.hour, context.rateForms[static_cast<std::size_t>(speed->firstSlot)]);
+  countAcceptedCall(*speed, record.node, record.hour, dayIndex, context, tallies);
   return record;
 }
 
@@ -316,7 +323,7 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   std::uint64_t key;
   std::memcpy(&key, e + 47, 8);
   key &= 0xFFFF'FFFF'FFFFull;
-  const ScanContext::SpeedMatch& speed = context.speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  const ScanContext::SpeedMatch& speed = context.speedMatchFor(key);
   if (!speed.used || speed.key != key) return false;
   int month = 0, day = 0, year = 0;
   if (speed.slots != 0) {
@@ -331,14 +338,7 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
   if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
   if (speed.slots == 0) return true;
-  ++tallies.callsByDay[static_cast<std::size_t>(weekdayOfPlainDate(month, day, year))];
-  if ((speed.slots & (speed.slots - 1)) == 0) {
-    ++tallies.callsByBaud[static_cast<std::size_t>(speed.firstSlot)];
-  } else {
-    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
-  }
-  ++tallies.acceptedCalls;
-  context.progress.entryAccepted(node, hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
+  countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
   return true;
 }
 

@@ -51,6 +51,8 @@ struct ScanContext {
     int firstSlot = -1;
   };
   std::array<SpeedMatch, 256> speedCache{};
+  // The cache place of a speed piece, keyed by its six characters.
+  SpeedMatch& speedMatchFor(std::uint64_t key) { return speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56]; }
   SpeedMatch matchSpeed(float baud) const;
 };
 
