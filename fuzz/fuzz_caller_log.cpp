@@ -33,10 +33,10 @@
 #include "reports/plain_bulletin.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
-#include "runctl/stop_screens.h"
 #include "textio/item_reader.h"
 #include "textio/number_forms.h"
 #include "textio/run_error.h"
+#include "textio/stop_run.h"
 #include "textio/sysio.h"
 
 namespace {
@@ -75,7 +75,7 @@ std::string_view piece(std::string_view item, std::size_t pos, std::size_t lengt
 constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // One entry by the rules, at 0-based marker position p of its item.
-void plainEntry(const Settings& s, std::string_view item, std::size_t p, Tallies& t) {
+void plainEntry(const ScanSettings& s, std::string_view item, std::size_t p, Tallies& t) {
   ++t.callersSeen;
   const int hour = roundToInteger(readNumber(piece(item, p + 10, 2)));
   if (hour >= 0 && hour <= 23) ++t.callsByHour[static_cast<std::size_t>(hour)];
@@ -96,7 +96,7 @@ void plainEntry(const Settings& s, std::string_view item, std::size_t p, Tallies
   ++t.acceptedCalls;
 }
 
-void plainScan(const Settings& s, Tallies& t) {
+void plainScan(const ScanSettings& s, Tallies& t) {
   ItemReader log;
   log.open(s.callerLogPath);
   while (!log.atEnd()) {
@@ -152,12 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.closingChoice = 1;
   settings.baudRates = {300, 2400, 9600, 14400, 0, 28800, 2400, 115200};
   settings.colourChoices = {1, 2, 3, 4, 5, 6, 7, 8, 15};
-  deriveCodeStrings(settings);
+  const ScanSettings scan = settings.scanSettings();
+  const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
 
-  const Result reference = scanWith([&](Tallies& t) { plainScan(settings, t); });
+  const Result reference = scanWith([&](Tallies& t) { plainScan(scan, t); });
   Console con;
   clearScreen(con);
-  const Result scanned = scanWith([&](Tallies& t) { scanCallerLog(settings, t, con, nullptr); });
+  const Result scanned = scanWith([&](Tallies& t) { scanCallerLog(scan, t, con, nullptr); });
   if (!(scanned == reference)) std::abort();
   {
     SysCallsGuard shortReads;
@@ -166,16 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gOffset = 0;
     Console other;
     clearScreen(other);
-    const Result pieces = scanWith([&](Tallies& t) { scanCallerLog(settings, t, other, nullptr); });
+    const Result pieces = scanWith([&](Tallies& t) { scanCallerLog(scan, t, other, nullptr); });
     if (!(pieces == reference)) std::abort();
   }
 
   if (scanned.ending != 0) return 0;
   try {
-    writeStatisticsLog(settings, scanned.tallies);
-    const BulletinFigures figures = computeBulletinFigures(settings, scanned.tallies);
-    writePlainBulletin(settings, figures, scanned.tallies);
-    writeColourBulletin(settings, figures, scanned.tallies);
+    writeStatisticsLog(reports, scanned.tallies);
+    const BulletinFigures figures = computeBulletinFigures(reports, scanned.tallies);
+    writePlainBulletin(reports, figures, scanned.tallies);
+    writeColourBulletin(reports, figures, scanned.tallies);
   } catch (const RunError&) {
   }
   return 0;

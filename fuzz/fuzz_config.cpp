@@ -10,16 +10,16 @@
 #include <string>
 
 #include "analysis/caller_log_scan.h"
+#include "console/command_processor.h"
+#include "console/console.h"
 #include "fuzz_support.h"
 #include "reports/bulletin_figures.h"
 #include "reports/colour_bulletin.h"
 #include "reports/plain_bulletin.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
-#include "runctl/stop_screens.h"
-#include "textio/command_processor.h"
-#include "textio/console.h"
 #include "textio/run_error.h"
+#include "textio/stop_run.h"
 #include "textio/sysio.h"
 
 namespace {
@@ -42,21 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console con;
   try {
     Settings settings = loadSettings();
-    deriveCodeStrings(settings);
+    const CodeStrings codes = deriveCodeStrings(settings);
     settings.callerLogPath = "CALLERS.LOG";
     settings.plainBulletinPath = "PLAIN.BBS";
     settings.colourBulletinPath = "COLOUR.BBS";
+    const ReportSettings reports = settings.reportSettings(codes);
     clearScreen(con);
     Tallies tallies;
-    scanCallerLog(settings, tallies, con, nullptr);
-    writeStatisticsLog(settings, tallies);
-    const BulletinFigures figures = computeBulletinFigures(settings, tallies);
-    writePlainBulletin(settings, figures, tallies);
+    scanCallerLog(settings.scanSettings(), tallies, con, nullptr);
+    writeStatisticsLog(reports, tallies);
+    const BulletinFigures figures = computeBulletinFigures(reports, tallies);
+    writePlainBulletin(reports, figures, tallies);
     runShellCommand(con, "CLS");
-    runShellCommand(con, "TYPE " + settings.plainBulletinPath);
-    writeColourBulletin(settings, figures, tallies);
+    runShellCommand(con, "TYPE " + reports.plainBulletinPath);
+    writeColourBulletin(reports, figures, tallies);
     runShellCommand(con, "CLS");
-    runShellCommand(con, "TYPE " + settings.colourBulletinPath);
+    runShellCommand(con, "TYPE " + reports.colourBulletinPath);
   } catch (const RunError&) {
   } catch (const StopRun&) {
   }

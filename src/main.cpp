@@ -4,10 +4,10 @@
 #include <clocale>
 #include <csignal>
 
+#include "console/console.h"
+#include "console/terminal.h"
 #include "runctl/run_sequence.h"
 #include "runctl/usage.h"
-#include "textio/console.h"
-#include "textio/terminal.h"
 
 int main(int argc, char** argv) {
   // An argument given by mistake must never lead to a run that replaces a

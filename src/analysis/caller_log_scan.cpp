@@ -8,9 +8,9 @@
 #endif
 
 #include "analysis/weekday.h"
-#include "runctl/stop_screens.h"
 #include "textio/item_reader.h"
 #include "textio/number_forms.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 
@@ -161,7 +161,7 @@ constexpr int kEntriesPerFrame = 4096;
 
 }  // namespace
 
-ScanContext::ScanContext(const Settings& s) : settings(s) {
+ScanContext::ScanContext(const ScanSettings& s) : settings(s) {
   for (std::size_t k = 0; k < rateForms.size(); ++k) rateForms[k] = ProgressDisplay::formOf(printForm(s.baudRates[k]));
 }
 
@@ -242,7 +242,7 @@ std::size_t findMarker(std::string_view item, std::size_t from) {
 }
 
 CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
-  const Settings& settings = context.settings;
+  const ScanSettings& settings = context.settings;
   CallRecord record;
   record.markerPosition = p;
 
@@ -350,7 +350,7 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   }
 }
 
-void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
+void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                    const std::function<void(const Console&)>& frame) {
   moveCursor(con, 9, 2);
   write(con, "Retrieving Data from log ");

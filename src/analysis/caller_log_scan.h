@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "analysis/progress_display.h"
+#include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
-#include "runctl/settings.h"
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace calloscn {
 
@@ -35,8 +35,8 @@ struct CallRecord {
 // What the scan needs besides the tallies: the settings, and the progress
 // display with the print forms of the configured speeds made once.
 struct ScanContext {
-  explicit ScanContext(const Settings& settings);
-  const Settings& settings;
+  explicit ScanContext(const ScanSettings& settings);
+  const ScanSettings& settings;
   std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
 
@@ -76,7 +76,7 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
 // brought up to date, so that a renderer can show the progress.
-void scanCallerLog(const Settings& settings, Tallies& tallies, Console& con,
+void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                    const std::function<void(const Console&)>& frame);
 
 }  // namespace calloscn

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis/tallies.h"
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace calloscn {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runctl/stop_screens.h"
 #include "textio/number_forms.h"
+#include "textio/stop_run.h"
 #include "textio/text_ops.h"
 
 namespace calloscn {

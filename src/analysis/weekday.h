@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runctl/stop_screens.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 

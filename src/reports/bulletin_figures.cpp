@@ -52,7 +52,7 @@ std::string barRowLabel(const BulletinFigures& figures, int row) {
   return std::string(figures.labelWidth, ' ');
 }
 
-BulletinFigures computeBulletinFigures(const Settings& settings, const Tallies& tallies) {
+BulletinFigures computeBulletinFigures(const ReportSettings& settings, const Tallies& tallies) {
   BulletinFigures figures;
   // Each accepted call once: summing the speed counters would count a call
   // twice when two slots are configured with the same rate.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analysis/tallies.h"
-#include "runctl/settings.h"
+#include "reports/report_settings.h"
 
 namespace calloscn {
 
@@ -53,6 +53,6 @@ std::int64_t scaledCount(std::int64_t value, std::int64_t numerator, std::int64_
 // and 34 per cent of the peak, every other row blanks as wide as the column.
 std::string barRowLabel(const BulletinFigures& figures, int row);
 
-BulletinFigures computeBulletinFigures(const Settings& settings, const Tallies& tallies);
+BulletinFigures computeBulletinFigures(const ReportSettings& settings, const Tallies& tallies);
 
 }  // namespace calloscn

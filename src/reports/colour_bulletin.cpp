@@ -25,15 +25,15 @@ enum Role : std::size_t {
 
 // A role's colour string; empty when its choice is outside the colour table,
 // and then it simply adds nothing.
-const std::string& colour(const Settings& settings, Role role) {
-  return settings.colourStrings[role - 1];
+const std::string& colour(const ReportSettings& settings, Role role) {
+  return settings.codes.colourStrings[role - 1];
 }
 
 // The 24 hour cells of one graph row. Each block starts the block colour;
 // the blanks after it and the empty cells that follow stay in that colour
 // until the frame colour of the right bar.
 template <typename ShowsBlock>
-std::string hourCells(const Settings& settings, const Tallies& tallies, ShowsBlock showsBlock) {
+std::string hourCells(const ReportSettings& settings, const Tallies& tallies, ShowsBlock showsBlock) {
   std::string cells;
   for (std::int64_t calls : tallies.callsByHour) {
     if (showsBlock(calls)) {
@@ -47,7 +47,7 @@ std::string hourCells(const Settings& settings, const Tallies& tallies, ShowsBlo
   return cells;
 }
 
-void appendSpeedRow(std::string& text, const Settings& settings, const BulletinFigures& figures,
+void appendSpeedRow(std::string& text, const ReportSettings& settings, const BulletinFigures& figures,
                     std::size_t firstSlot) {
   for (std::size_t slot = firstSlot; slot < firstSlot + 4; ++slot) {
     if (slot != firstSlot) text += "  ";
@@ -62,14 +62,14 @@ void appendSpeedRow(std::string& text, const Settings& settings, const BulletinF
 
 }  // namespace
 
-std::string colourBulletinText(const Settings& settings, const BulletinFigures& figures,
+std::string colourBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
                                const Tallies& tallies) {
   const std::string labelBlanks(figures.labelWidth, ' ');
   const std::string headingShift(figures.labelWidth > 4 ? figures.labelWidth - 4 : 0, ' ');
   const std::string& frame = colour(settings, frameColour);
   std::string text;
 
-  text += settings.leadInCodes;
+  text += settings.codes.leadInCodes;
   text += bt::kLineEnd;
 
   text += frame;
@@ -160,13 +160,13 @@ std::string colourBulletinText(const Settings& settings, const BulletinFigures& 
   appendSpeedRow(text, settings, figures, 4);
   // The reset comes before the closing codes, so that a caller's terminal
   // is back to plain white whatever the closing codes do.
-  text += settings.colourReset;
-  text += settings.closingCodes;
+  text += settings.codes.colourReset;
+  text += settings.codes.closingCodes;
   text += bt::kLineEnd;
   return text;
 }
 
-void writeColourBulletin(const Settings& settings, const BulletinFigures& figures,
+void writeColourBulletin(const ReportSettings& settings, const BulletinFigures& figures,
                          const Tallies& tallies) {
   const std::string text = colourBulletinText(settings, figures, tallies);
   writeReportFile(settings.colourBulletinPath, text);

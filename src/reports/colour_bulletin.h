@@ -8,18 +8,18 @@
 
 #include "analysis/tallies.h"
 #include "reports/bulletin_figures.h"
-#include "runctl/settings.h"
+#include "reports/report_settings.h"
 
 namespace calloscn {
 
 // The exact bytes of the colour bulletin, from the same figures as the
 // plain one.
-std::string colourBulletinText(const Settings& settings, const BulletinFigures& figures,
+std::string colourBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
                                const Tallies& tallies);
 
 // Replaces the file at settings.colourBulletinPath with colourBulletinText.
 // Failures of the file system are the text writer's RunErrors.
-void writeColourBulletin(const Settings& settings, const BulletinFigures& figures,
+void writeColourBulletin(const ReportSettings& settings, const BulletinFigures& figures,
                          const Tallies& tallies);
 
 }  // namespace calloscn

@@ -37,7 +37,7 @@ void appendSpeedRow(std::string& text, const BulletinFigures& figures, std::size
 
 }  // namespace
 
-std::string plainBulletinText(const Settings& settings, const BulletinFigures& figures,
+std::string plainBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
                               const Tallies& tallies) {
   const std::string labelBlanks(figures.labelWidth, ' ');
   // A wider label column moves the whole graph right; the headings follow
@@ -45,7 +45,7 @@ std::string plainBulletinText(const Settings& settings, const BulletinFigures& f
   const std::string headingShift(figures.labelWidth > 4 ? figures.labelWidth - 4 : 0, ' ');
   std::string text;
 
-  text += settings.leadInCodes;
+  text += settings.codes.leadInCodes;
   text += bt::kLineEnd;
 
   text += labelBlanks;
@@ -112,12 +112,12 @@ std::string plainBulletinText(const Settings& settings, const BulletinFigures& f
   text += ' ';
   text += bt::kLineEnd;
   appendSpeedRow(text, figures, 4);
-  text += settings.closingCodes;
+  text += settings.codes.closingCodes;
   text += bt::kLineEnd;
   return text;
 }
 
-void writePlainBulletin(const Settings& settings, const BulletinFigures& figures,
+void writePlainBulletin(const ReportSettings& settings, const BulletinFigures& figures,
                         const Tallies& tallies) {
   const std::string text = plainBulletinText(settings, figures, tallies);
   writeReportFile(settings.plainBulletinPath, text);

@@ -7,18 +7,18 @@
 
 #include "analysis/tallies.h"
 #include "reports/bulletin_figures.h"
-#include "runctl/settings.h"
+#include "reports/report_settings.h"
 
 namespace calloscn {
 
 // The exact bytes of the plain bulletin. The hour counts are read from the
 // tallies for the graph cells; every other number comes from the figures.
-std::string plainBulletinText(const Settings& settings, const BulletinFigures& figures,
+std::string plainBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
                               const Tallies& tallies);
 
 // Replaces the file at settings.plainBulletinPath with plainBulletinText.
 // Failures of the file system are the text writer's RunErrors.
-void writePlainBulletin(const Settings& settings, const BulletinFigures& figures,
+void writePlainBulletin(const ReportSettings& settings, const BulletinFigures& figures,
                         const Tallies& tallies);
 
 }  // namespace calloscn

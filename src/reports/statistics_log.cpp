@@ -29,7 +29,7 @@ std::string countForm(std::int64_t count) { return printForm(static_cast<long lo
 
 }  // namespace
 
-std::string statisticsLogText(const Settings& settings, const Tallies& tallies) {
+std::string statisticsLogText(const ReportSettings& settings, const Tallies& tallies) {
   std::string text;
   // Unused slots (rate 0) and nonsensical negative rates get no line; the
   // other slots keep their order, and equal rates each get their own line.
@@ -53,7 +53,7 @@ std::string statisticsLogText(const Settings& settings, const Tallies& tallies) 
   return text;
 }
 
-void writeStatisticsLog(const Settings& settings, const Tallies& tallies) {
+void writeStatisticsLog(const ReportSettings& settings, const Tallies& tallies) {
   const std::string text = statisticsLogText(settings, tallies);
   writeReportFile(kStatisticsLogName, text);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/tallies.h"
-#include "runctl/settings.h"
+#include "reports/report_settings.h"
 
 namespace calloscn {
 
@@ -14,10 +14,10 @@ inline constexpr const char* kStatisticsLogName = "CALLOSCN.LOG";
 
 // The exact bytes of the statistics log: a line for each slot whose rate is
 // above 0, then seven weekday lines and 24 hour lines, each ended by CR LF.
-std::string statisticsLogText(const Settings& settings, const Tallies& tallies);
+std::string statisticsLogText(const ReportSettings& settings, const Tallies& tallies);
 
 // Replaces CALLOSCN.LOG in the current directory with statisticsLogText.
 // Failures of the file system are the text writer's RunErrors.
-void writeStatisticsLog(const Settings& settings, const Tallies& tallies);
+void writeStatisticsLog(const ReportSettings& settings, const Tallies& tallies);
 
 }  // namespace calloscn

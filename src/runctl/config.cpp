@@ -1,7 +1,7 @@
 #include "runctl/config.h"
 
-#include "runctl/stop_screens.h"
 #include "textio/item_reader.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 
@@ -32,23 +32,22 @@ std::string colourSequence(int number) {
 }
 }  // namespace
 
-void deriveCodeStrings(Settings& s) {
+CodeStrings deriveCodeStrings(const Settings& s) {
   static const std::string kLeadIns[4] = {std::string("\x02\x03", 2), std::string("\x0c\x03", 2),
                                           std::string("\x0c\x02\x03", 3), std::string("\x10\x0c\x03", 3)};
   if (s.leadInChoice > 5) throw StopRun{StopScreen::configPath};
-  s.leadInCodes.clear();
-  for (int choice = 1; choice <= 4; ++choice) {
-    if (s.leadInChoice == choice) s.leadInCodes = kLeadIns[choice - 1];
-  }
+  CodeStrings codes;
+  if (s.leadInChoice >= 1 && s.leadInChoice <= 4) codes.leadInCodes = kLeadIns[s.leadInChoice - 1];
 
   if (s.closingChoice > 1) throw StopRun{StopScreen::configPath};
-  s.closingCodes = s.closingChoice == 1 ? std::string("\x10", 1) : std::string();
+  if (s.closingChoice == 1) codes.closingCodes = std::string("\x10", 1);
 
-  s.colourReset = colourSequence(1);
+  codes.colourReset = colourSequence(1);
   for (std::size_t n = 0; n < s.colourChoices.size(); ++n) {
     const int choice = s.colourChoices[n];
-    s.colourStrings[n] = (choice >= 1 && choice <= 14) ? colourSequence(choice) : std::string();
+    if (choice >= 1 && choice <= 14) codes.colourStrings[n] = colourSequence(choice);
   }
+  return codes;
 }
 
 }  // namespace calloscn

@@ -14,10 +14,10 @@ inline constexpr std::string_view kConfigFileName = "CALLOSCN.CFG";
 // items, 6 or 13 for a number item out of range or with a wrong type mark.
 Settings loadSettings();
 
-// Builds leadInCodes, closingCodes, colourReset and the nine colour strings.
-// A lead-in choice of 6 or more, or a closing choice of 2 or more, throws
-// StopRun (configuration-and-path screen); the lead-in choice is looked at
-// first.
-void deriveCodeStrings(Settings& settings);
+// The lead-in and closing codes, the colour reset and the nine colour
+// strings of the settings' choices. A lead-in choice of 6 or more, or a
+// closing choice of 2 or more, throws StopRun (configuration-and-path
+// screen); the lead-in choice is looked at first.
+CodeStrings deriveCodeStrings(const Settings& settings);
 
 }  // namespace calloscn

@@ -2,6 +2,7 @@
 
 #include "analysis/caller_log_scan.h"
 #include "analysis/tallies.h"
+#include "console/command_processor.h"
 #include "reports/bulletin_figures.h"
 #include "reports/colour_bulletin.h"
 #include "reports/plain_bulletin.h"
@@ -9,7 +10,7 @@
 #include "runctl/config.h"
 #include "runctl/settings.h"
 #include "runctl/stop_screens.h"
-#include "textio/command_processor.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 
@@ -48,24 +49,24 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
 }
 
 // Steps 3 to 11 of the run, under the armed trap.
-void runArmed(Settings& settings, Console& con, Terminal& term) {
-  deriveCodeStrings(settings);
+void runArmed(const Settings& settings, Console& con, Terminal& term) {
+  const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
   Tallies tallies;
-  scanCallerLog(settings, tallies, con, [&term](const Console& c) { term.frame(c); });
+  scanCallerLog(settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); });
 
   showCompletionLine(con);
   term.show(con);
 
-  writeStatisticsLog(settings, tallies);
-  const BulletinFigures figures = computeBulletinFigures(settings, tallies);
-  writePlainBulletin(settings, figures, tallies);
-  showBulletin(con, term, settings.plainBulletinPath);
+  writeStatisticsLog(reports, tallies);
+  const BulletinFigures figures = computeBulletinFigures(reports, tallies);
+  writePlainBulletin(reports, figures, tallies);
+  showBulletin(con, term, reports.plainBulletinPath);
   term.pauseForKey(con, 1);
-  writeColourBulletin(settings, figures, tallies);
-  showBulletin(con, term, settings.colourBulletinPath);
+  writeColourBulletin(reports, figures, tallies);
+  showBulletin(con, term, reports.colourBulletinPath);
 }
 
 // Output of the failure report goes where the console's output goes: to

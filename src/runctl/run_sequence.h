@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "textio/console.h"
+#include "console/console.h"
+#include "console/terminal.h"
 #include "textio/run_error.h"
-#include "textio/terminal.h"
 
 namespace calloscn {
 

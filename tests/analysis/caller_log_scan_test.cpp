@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runctl/stop_screens.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 namespace {
@@ -17,8 +17,8 @@ std::string entry(const std::string& hour, const std::string& date, const std::s
   return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
 }
 
-Settings testSettings() {
-  Settings s;
+ScanSettings testSettings() {
+  ScanSettings s;
   s.nodeCount = 4;
   s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
   return s;
@@ -65,7 +65,7 @@ const std::vector<ItemCase>& itemCases() {
 }
 
 TEST(CallerLogScanTest, ItemsGiveTheseCounts) {
-  const Settings settings = testSettings();
+  const ScanSettings settings = testSettings();
   for (const ItemCase& c : itemCases()) {
     ScanContext context(settings);
     Tallies tallies;
@@ -85,7 +85,7 @@ TEST(CallerLogScanTest, ItemsGiveTheseCounts) {
 }
 
 TEST(CallerLogScanTest, FieldsAreReadByPositionFromTheMarker) {
-  const Settings settings = testSettings();
+  const ScanSettings settings = testSettings();
   ScanContext context(settings);
   Tallies tallies;
   const std::string item = "SOMEONE " + entry("21", "12/31/99", " 3", " 28800");
@@ -110,7 +110,7 @@ TEST(CallerLogScanTest, FindMarkerFindsEveryOccurrence) {
 }
 
 TEST(CallerLogScanTest, NodeAboveTheCountStops) {
-  const Settings settings = testSettings();
+  const ScanSettings settings = testSettings();
   ScanContext context(settings);
   Tallies tallies;
   const std::string item = entry("14", "12-25-95", " 5", "  2400");
@@ -127,7 +127,7 @@ TEST(CallerLogScanTest, NodeAboveTheCountStops) {
 }
 
 TEST(CallerLogScanTest, BadDateStopsOnlyAnAcceptedEntry) {
-  const Settings settings = testSettings();
+  const ScanSettings settings = testSettings();
   for (const char* date : {"00-01-95", "01-32-95", "  -01-95"}) {
     ScanContext context(settings);
     Tallies tallies;
@@ -151,7 +151,7 @@ namespace {
 // The scan takes plain stretches of the log whole; on every log it must
 // count exactly what reading the log item by item counts.
 TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
-  Settings settings = testSettings();
+  ScanSettings settings = testSettings();
   settings.nodeCount = 99;
   settings.callerLogPath = "CALLERS.LOG";
   std::mt19937 random(1995);

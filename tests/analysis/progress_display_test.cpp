@@ -63,7 +63,7 @@ void expectSameScreen(const Console& drawn, const Console& printed, const std::s
 }
 
 TEST(ProgressDisplayTest, DrawnRowsEqualRowsPrintedEntryByEntry) {
-  Settings settings;
+  ScanSettings settings;
   settings.nodeCount = 99;
   settings.baudRates = {300, 2400, 14400, 115200, 1200.5f, 0, 0, 0};
   const char* speeds[] = {"   300", "  2400", " 14400", "115200", "1200.5", "     0", " 31200"};
@@ -90,7 +90,7 @@ TEST(ProgressDisplayTest, DrawnRowsEqualRowsPrintedEntryByEntry) {
 }
 
 TEST(ProgressDisplayTest, ShorterValueLeavesOlderCharactersVisible) {
-  Settings settings;
+  ScanSettings settings;
   settings.nodeCount = 9;
   settings.baudRates = {115200, 300, 0, 0, 0, 0, 0, 0};
   ScanContext context(settings);
@@ -107,7 +107,7 @@ TEST(ProgressDisplayTest, ShorterValueLeavesOlderCharactersVisible) {
 }
 
 TEST(ProgressDisplayTest, CursorAfterAnEntryThatEndedEarly) {
-  Settings settings;
+  ScanSettings settings;
   settings.nodeCount = 9;
   settings.baudRates = {2400, 0, 0, 0, 0, 0, 0, 0};
   ScanContext context(settings);

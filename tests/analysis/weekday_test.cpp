@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "runctl/stop_screens.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 namespace {

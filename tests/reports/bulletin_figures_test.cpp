@@ -123,7 +123,7 @@ TEST_P(BulletinPeaks, ThresholdsAndLabels) {
   tallies.callsByHour[5] = c.peak / 2;
   tallies.callsByHour[17] = c.peak;
   tallies.callsByHour[20] = c.peak;
-  const BulletinFigures figures = computeBulletinFigures(Settings{}, tallies);
+  const BulletinFigures figures = computeBulletinFigures(ReportSettings{}, tallies);
   EXPECT_EQ(figures.peakHourCalls, c.peak);
   EXPECT_EQ(figures.rowThresholds, c.thresholds);
   EXPECT_EQ(figures.labelWidth, c.width);
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A call whose speed two slots hold is one call: the total is the accepted
 // calls, not the sum of the speed counters.
 TEST(BulletinFigures, TotalCountsEachAcceptedCallOnce) {
-  Settings settings;
+  ReportSettings settings;
   settings.baudRates = {2400, 2400, 9600, 0, 0, 0, 0, 0};
   Tallies tallies;
   tallies.callsByBaud = {10, 10, 4, 0, 0, 0, 0, 0};
@@ -173,7 +173,7 @@ TEST(BulletinFigures, PeakIsTheLargestHour) {
   tallies.callsByHour[0] = 7;
   tallies.callsByHour[23] = 9;
   tallies.callsByHour[11] = 8;
-  EXPECT_EQ(computeBulletinFigures(Settings{}, tallies).peakHourCalls, 9);
+  EXPECT_EQ(computeBulletinFigures(ReportSettings{}, tallies).peakHourCalls, 9);
 }
 
 }  // namespace

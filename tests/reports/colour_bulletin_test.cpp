@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "reports/plain_bulletin.h"
 #include "report_test_support.h"
+#include "reports/plain_bulletin.h"
 #include "support/golden.h"
 
 namespace calloscn {
@@ -21,7 +21,7 @@ using report_test::plainBulletinFor;
 using report_test::splitLines;
 using testing::goldenLines;
 
-std::vector<std::string> colourLines(const Settings& settings, const std::vector<std::string>& lines) {
+std::vector<std::string> colourLines(const ReportSettings& settings, const std::vector<std::string>& lines) {
   std::vector<std::string> result;
   for (const std::string& line : lines) result.push_back(colourLine(settings, line));
   return result;
@@ -31,7 +31,7 @@ std::vector<std::string> colourLines(const Settings& settings, const std::vector
 // file writes ‹c1› ... ‹c9› and ‹reset› for the colour strings; its last
 // four lines are the rendering given for the summary, weekday and speed rows.
 TEST(ColourBulletin, WorkedExample) {
-  const Settings settings = exampleSettings();
+  const ReportSettings settings = exampleSettings();
   EXPECT_EQ(splitLines(colourBulletinFor(settings, exampleTallies())),
             colourLines(settings, goldenLines("worked_example_colour.txt")));
 }
@@ -39,9 +39,9 @@ TEST(ColourBulletin, WorkedExample) {
 // Removes every colour string and the colour reset, and turns each solid
 // block back into a shaded one. Every escape sequence in a bulletin must be
 // one of the settings' colour sequences.
-std::string withoutColour(const Settings& settings, const std::string& colour) {
-  std::set<std::string> sequences(settings.colourStrings.begin(), settings.colourStrings.end());
-  sequences.insert(settings.colourReset);
+std::string withoutColour(const ReportSettings& settings, const std::string& colour) {
+  std::set<std::string> sequences(settings.codes.colourStrings.begin(), settings.codes.colourStrings.end());
+  sequences.insert(settings.codes.colourReset);
   sequences.erase("");
   std::string plain;
   for (std::size_t at = 0; at < colour.size();) {
@@ -89,10 +89,10 @@ TEST(ColourBulletin, WithoutColourItIsThePlainBulletin) {
   for (const auto& choices : colourChoices) {
     for (const auto& [leadIn, closing] : codes) {
       for (std::size_t t = 0; t < talliesTable.size(); ++t) {
-        Settings settings = exampleSettings();
+        ReportSettings settings = exampleSettings();
         report_test::setColours(settings, choices);
-        settings.leadInCodes = leadIn;
-        settings.closingCodes = closing;
+        settings.codes.leadInCodes = leadIn;
+        settings.codes.closingCodes = closing;
         settings.baudRates = {300, 115200, 1200.5f, 0, -300, 14400, 2400, 2400};
         const Tallies& tallies = talliesTable[t];
         EXPECT_EQ(withoutColour(settings, colourBulletinFor(settings, tallies)), plainBulletinFor(settings, tallies))
@@ -105,9 +105,9 @@ TEST(ColourBulletin, WithoutColourItIsThePlainBulletin) {
 
 // With every colour string empty only the blocks and the reset differ.
 TEST(ColourBulletin, AllColourChoicesOutOfRange) {
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   report_test::setColours(settings, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-  settings.closingCodes = "\x10";
+  settings.codes.closingCodes = "\x10";
   std::string expected = plainBulletinFor(settings, exampleTallies());
   std::replace(expected.begin(), expected.end(), '\xB2', '\xDB');
   expected.insert(expected.size() - 3, "\x1b[0;37m");
@@ -117,13 +117,13 @@ TEST(ColourBulletin, AllColourChoicesOutOfRange) {
 // No calls: every cell of the peak row is a block, no bar row holds one, so
 // the block colour stands only in the 24 cells of the peak row.
 TEST(ColourBulletin, NoCallsColoursOnlyThePeakRow) {
-  const Settings settings = exampleSettings();
+  const ReportSettings settings = exampleSettings();
   const std::vector<std::string> lines = splitLines(colourBulletinFor(settings, Tallies{}));
   std::string peakRow = "‹c9›   0‹c2›│ ";
   for (int hour = 0; hour < 24; ++hour) peakRow += "‹c3›█  ";
   peakRow += "‹c2›│ ‹c9›    ‹c2›│ " + std::string(72, ' ') + "‹c2›│";
   EXPECT_EQ(lines[2], colourLine(settings, peakRow));
-  const std::string& blockColour = settings.colourStrings[2];
+  const std::string& blockColour = settings.codes.colourStrings[2];
   std::size_t count = 0;
   for (std::size_t at = lines[2].find(blockColour); at != std::string::npos;
        at = lines[2].find(blockColour, at + 1)) {
@@ -137,11 +137,11 @@ TEST(ColourBulletin, NoCallsColoursOnlyThePeakRow) {
 }
 
 TEST(ColourBulletin, ResetComesBeforeTheClosingCodes) {
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   const std::string text = colourBulletinFor(settings, exampleTallies());
   EXPECT_TRUE(text.ends_with("\x1b[0;37m\r\n"));
-  settings.closingCodes = "\x10";
-  settings.leadInCodes = "\x0c\x02\x03";
+  settings.codes.closingCodes = "\x10";
+  settings.codes.leadInCodes = "\x0c\x02\x03";
   const std::string withCodes = colourBulletinFor(settings, exampleTallies());
   EXPECT_TRUE(withCodes.starts_with("\x0c\x02\x03\r\n"));
   EXPECT_TRUE(withCodes.ends_with("\x1b[0;37m\x10\r\n"));
@@ -150,7 +150,7 @@ TEST(ColourBulletin, ResetComesBeforeTheClosingCodes) {
 // A peak of 12345: the extra blank of the label column stands where the four
 // blanks stand, so that the colours open at the same places.
 TEST(ColourBulletin, WideLabelColumn) {
-  const Settings settings = exampleSettings();
+  const ReportSettings settings = exampleSettings();
   Tallies tallies = exampleTallies();
   tallies.callsByHour[0] = 12345;
   const std::vector<std::string> lines = splitLines(colourBulletinFor(settings, tallies));

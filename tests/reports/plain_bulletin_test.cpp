@@ -30,11 +30,11 @@ TEST(PlainBulletin, WorkedExample) {
 // borders, the headings and the half-day line move right by one blank. A
 // speed of 115200 or 1200.5 and a count of 12345 or 99999 are shown whole.
 TEST(PlainBulletin, WideFiguresAreShownWholeAndTheFrameStaysStraight) {
-  Settings settings;
+  ReportSettings settings;
   settings.bbsName = "Wide Board";
   settings.baudRates = {115200, 2400, 1200.5f, 0, -300, 14400, 2400, 9600};
-  settings.leadInCodes = "\x0c\x02\x03";
-  settings.closingCodes = "\x10";
+  settings.codes.leadInCodes = "\x0c\x02\x03";
+  settings.codes.closingCodes = "\x10";
   Tallies tallies;
   tallies.callsByHour[0] = 12345;
   tallies.callsByHour[6] = 824;  // one above the threshold of row 1
@@ -108,7 +108,7 @@ std::string repeated(std::string_view piece, int times) {
 
 struct EdgeCase {
   const char* name;
-  std::function<void(Settings&, Tallies&)> change;  // applied to the worked example
+  std::function<void(ReportSettings&, Tallies&)> change;  // applied to the worked example
   std::map<std::size_t, std::string> lines;          // file line index -> expected UTF-8 text
 };
 
@@ -118,7 +118,7 @@ class PlainBulletinEdges : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(PlainBulletinEdges, Lines) {
   const EdgeCase& c = GetParam();
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   Tallies tallies = exampleTallies();
   c.change(settings, tallies);
   const std::vector<std::string> lines = splitLines(plainBulletinFor(settings, tallies));
@@ -129,7 +129,7 @@ TEST_P(PlainBulletinEdges, Lines) {
 // No calls: the peak row is full, no bar row has a block, every label is 0.
 const EdgeCase kNoCalls{
     "NoCalls",
-    [](Settings&, Tallies& tallies) { tallies = Tallies{}; },
+    [](ReportSettings&, Tallies& tallies) { tallies = Tallies{}; },
     {{2, "   0│ " + repeated("▓  ", 24) + "│ " + kEmptyRow},
      {3, kEmptyRow},
      {6, "   0│" + std::string(73, ' ') + "│"},
@@ -144,7 +144,7 @@ const std::string kPeakOneRow =
     "│ " + std::string(9, ' ') + "▓" + std::string(17, ' ') + "▓" + std::string(44, ' ') + "│";
 const EdgeCase kPeakOfOne{
     "PeakOfOne",
-    [](Settings&, Tallies& tallies) {
+    [](ReportSettings&, Tallies& tallies) {
       tallies.callsByHour = {};
       tallies.callsByHour[3] = 1;
       tallies.callsByHour[9] = 1;
@@ -157,9 +157,9 @@ const EdgeCase kPeakOfOne{
 
 const EdgeCase kCodes{
     "LeadInAndClosingCodes",
-    [](Settings& settings, Tallies&) {
-      settings.leadInCodes = "\x10\x0c\x03";
-      settings.closingCodes = "\x10";
+    [](ReportSettings& settings, Tallies&) {
+      settings.codes.leadInCodes = "\x10\x0c\x03";
+      settings.codes.closingCodes = "\x10";
     },
     {{0, "\x10\x0c\x03"},
      {20, "           Baud: 0     28800 Baud: 55          Baud: 0           Baud: 0   \x10"}}};
@@ -167,7 +167,7 @@ const EdgeCase kCodes{
 const std::string kLongName(120, 'N');
 const EdgeCase kLongBoardName{
     "LongBoardNameIsNotCut",
-    [](Settings& settings, Tallies&) { settings.bbsName = kLongName; },
+    [](ReportSettings& settings, Tallies&) { settings.bbsName = kLongName; },
     {{17, "     " + kLongName + " Time useage from: 132  Calls reflected in this log"}}};
 
 // Two slots with one rate: each shows its own counter, and the total is the
@@ -175,7 +175,7 @@ const EdgeCase kLongBoardName{
 // rate 0 still stands in the row, as five blanks.
 const EdgeCase kSameRateTwice{
     "SameRateInTwoSlots",
-    [](Settings& settings, Tallies& tallies) {
+    [](ReportSettings& settings, Tallies& tallies) {
       settings.baudRates = {2400, 2400, 0, 0, 0, 0, 0, 0};
       tallies.callsByBaud = {7, 7, 3, 0, 0, 0, 0, 0};
       tallies.acceptedCalls = 7;

@@ -37,7 +37,7 @@ void inDirectory(const std::filesystem::path& directory, Action action) {
 TEST(ReportFiles, StatisticsLogReplacesCalloscnLogInTheCurrentDirectory) {
   ScratchDirectory scratch("statistics_log");
   writeFile(scratch.path() / "CALLOSCN.LOG", "an older and much longer log that must not leave a tail\r\n");
-  const Settings settings = exampleSettings();
+  const ReportSettings settings = exampleSettings();
   const Tallies tallies = exampleTallies();
   inDirectory(scratch.path(), [&] { writeStatisticsLog(settings, tallies); });
   EXPECT_EQ(readFile(scratch.path() / "CALLOSCN.LOG"), statisticsLogText(settings, tallies));
@@ -45,10 +45,10 @@ TEST(ReportFiles, StatisticsLogReplacesCalloscnLogInTheCurrentDirectory) {
 
 TEST(ReportFiles, BulletinsAreWrittenAtTheirPaths) {
   ScratchDirectory scratch("bulletins");
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   settings.plainBulletinPath = (scratch.path() / "STATS.ASC").string();
   settings.colourBulletinPath = (scratch.path() / "STATS.ANS").string();
-  settings.closingCodes = "\x10";
+  settings.codes.closingCodes = "\x10";
   writeFile(settings.plainBulletinPath, std::string(5000, 'x'));
   const Tallies tallies = exampleTallies();
   const BulletinFigures figures = computeBulletinFigures(settings, tallies);
@@ -62,7 +62,7 @@ TEST(ReportFiles, BulletinsAreWrittenAtTheirPaths) {
 // replaces the plain one.
 TEST(ReportFiles, OnePathForBothBulletins) {
   ScratchDirectory scratch("one_path");
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   settings.plainBulletinPath = (scratch.path() / "STATS.TXT").string();
   settings.colourBulletinPath = settings.plainBulletinPath;
   const Tallies tallies = exampleTallies();
@@ -77,7 +77,7 @@ TEST(ReportFiles, OnePathForBothBulletins) {
 // found", and creates nothing.
 TEST(ReportFiles, MissingDirectoryIsPathNotFound) {
   ScratchDirectory scratch("missing_directory");
-  Settings settings = exampleSettings();
+  ReportSettings settings = exampleSettings();
   settings.plainBulletinPath = (scratch.path() / "NOSUCH" / "STATS.ASC").string();
   settings.colourBulletinPath = (scratch.path() / "NOSUCH" / "STATS.ANS").string();
   const Tallies tallies = exampleTallies();

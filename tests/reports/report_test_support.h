@@ -19,7 +19,7 @@
 #include "reports/bulletin_figures.h"
 #include "reports/colour_bulletin.h"
 #include "reports/plain_bulletin.h"
-#include "runctl/settings.h"
+#include "reports/report_settings.h"
 
 namespace calloscn::report_test {
 
@@ -75,30 +75,29 @@ inline std::string colourSequence(int number) {
 // A colour bulletin line written with ‹c1› ... ‹c9› standing for the
 // settings' colour strings of roles 1 ... 9 and ‹reset› for the colour
 // reset, box glyphs in UTF-8, as code-page-437 bytes.
-inline std::string colourLine(const Settings& settings, std::string line) {
+inline std::string colourLine(const ReportSettings& settings, std::string line) {
   auto replaceAll = [&line](const std::string& marker, const std::string& bytes) {
     for (std::size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at + bytes.size())) {
       line.replace(at, marker.size(), bytes);
     }
   };
   for (int role = 1; role <= 9; ++role) {
-    replaceAll("‹c" + std::to_string(role) + "›", settings.colourStrings[role - 1]);
+    replaceAll("‹c" + std::to_string(role) + "›", settings.codes.colourStrings[role - 1]);
   }
-  replaceAll("‹reset›", settings.colourReset);
+  replaceAll("‹reset›", settings.codes.colourReset);
   return cp437(line);
 }
 
-inline void setColours(Settings& settings, std::array<int, 9> choices) {
+inline void setColours(ReportSettings& settings, std::array<int, 9> choices) {
   for (std::size_t role = 0; role < 9; ++role) {
-    settings.colourChoices[role] = static_cast<std::int16_t>(choices[role]);
-    settings.colourStrings[role] = colourSequence(choices[role]);
+    settings.codes.colourStrings[role] = colourSequence(choices[role]);
   }
-  settings.colourReset = colourSequence(1);
+  settings.codes.colourReset = colourSequence(1);
 }
 
 // The board of the worked example: Harbour Light with its five speeds.
-inline Settings exampleSettings() {
-  Settings settings;
+inline ReportSettings exampleSettings() {
+  ReportSettings settings;
   settings.bbsName = "Harbour Light";
   settings.baudRates = {300, 2400, 9600, 14400, 0, 28800, 0, 0};
   setColours(settings, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -116,11 +115,11 @@ inline Tallies exampleTallies() {
 }
 
 // The bulletins for settings and tallies, with the figures computed from them.
-inline std::string plainBulletinFor(const Settings& settings, const Tallies& tallies) {
+inline std::string plainBulletinFor(const ReportSettings& settings, const Tallies& tallies) {
   return plainBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
 }
 
-inline std::string colourBulletinFor(const Settings& settings, const Tallies& tallies) {
+inline std::string colourBulletinFor(const ReportSettings& settings, const Tallies& tallies) {
   return colourBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
 }
 

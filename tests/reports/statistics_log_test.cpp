@@ -12,7 +12,7 @@ using report_test::cp437Lines;
 // The lines of the worked rendering: 2400 baud with 15 calls, 20 calls on
 // Sundays, 3 calls in hour 0 and 12 in hour 21, everything else 0.
 TEST(StatisticsLog, RendersTheWorkedLinesAndEveryLabel) {
-  Settings settings;
+  ReportSettings settings;
   settings.baudRates = {2400, 0, 0, 0, 0, 0, 0, 0};
   Tallies tallies;
   tallies.callsByBaud[0] = 15;
@@ -68,7 +68,7 @@ class StatisticsLogSpeedLines : public testing::TestWithParam<SpeedLinesCase> {}
 
 TEST_P(StatisticsLogSpeedLines, WritesOneLinePerSlotAboveZero) {
   const SpeedLinesCase& c = GetParam();
-  Settings settings;
+  ReportSettings settings;
   settings.baudRates = c.rates;
   Tallies tallies;
   tallies.callsByBaud = c.calls;
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SpeedLinesCase>& info) { return std::string(info.param.name); });
 
 TEST(StatisticsLog, WeekdayAndHourCountsInOrder) {
-  Settings settings;
+  ReportSettings settings;
   Tallies tallies;
   for (std::size_t day = 0; day < 7; ++day) tallies.callsByDay[day] = static_cast<std::int64_t>(day) * 100 + 1;
   for (std::size_t hour = 0; hour < 24; ++hour) tallies.callsByHour[hour] = static_cast<std::int64_t>(hour) + 40000;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runctl/stop_screens.h"
 #include "support/board.h"
 #include "textio/run_error.h"
+#include "textio/stop_run.h"
 
 namespace calloscn {
 namespace {
@@ -46,8 +46,6 @@ TEST(ConfigTest, ItemsFillSettingsInFileOrder) {
   EXPECT_EQ(s.closingChoice, 0);
   EXPECT_EQ(s.baudRates, (std::array<float, 8>{2400, 115200, 1200.5f, 0, -300, 9600, 14400, 28800}));
   EXPECT_EQ(s.colourChoices, (std::array<std::int16_t, 9>{1, 14, 15, 0, -1, 7, 8, 9, 10}));
-  EXPECT_TRUE(s.leadInCodes.empty());
-  EXPECT_TRUE(s.colourReset.empty());
 }
 
 TEST(ConfigTest, FileLayouts) {
@@ -129,29 +127,27 @@ TEST(CodeStringsTest, LeadInAndClosingCodes) {
       {-32768, -32768, "", ""},
   };
   for (const auto& c : cases) {
-    Settings s = withChoices(c.leadIn, c.closing);
-    deriveCodeStrings(s);
-    EXPECT_EQ(s.leadInCodes, c.leadInCodes) << c.leadIn;
-    EXPECT_EQ(s.closingCodes, c.closingCodes) << c.closing;
-    EXPECT_EQ(s.colourReset, "\x1b[0;37m");
+    const CodeStrings codes = deriveCodeStrings(withChoices(c.leadIn, c.closing));
+    EXPECT_EQ(codes.leadInCodes, c.leadInCodes) << c.leadIn;
+    EXPECT_EQ(codes.closingCodes, c.closingCodes) << c.closing;
+    EXPECT_EQ(codes.colourReset, "\x1b[0;37m");
   }
 }
 
 TEST(CodeStringsTest, ChoicesOutOfRangeStop) {
   for (auto [leadIn, closing] : {std::pair{6, 0}, {7, 0}, {32767, 0}, {1, 2}, {5, 32767}, {6, 2}}) {
-    Settings s = withChoices(leadIn, closing);
-    EXPECT_THROW(deriveCodeStrings(s), StopRun) << leadIn << " " << closing;
+    EXPECT_THROW(deriveCodeStrings(withChoices(leadIn, closing)), StopRun) << leadIn << " " << closing;
   }
 }
 
 TEST(CodeStringsTest, ColourStrings) {
   Settings s;
   s.colourChoices = {1, 14, 15, 0, -1, 3, 8, 11, 14};
-  deriveCodeStrings(s);
+  const CodeStrings codes = deriveCodeStrings(s);
   const std::array<std::string, 9> expected = {"\x1b[0;37m", "\x1b[1;35m", "", "", "", "\x1b[0;34m", "\x1b[1;32m",
                                                "\x1b[0;36m", "\x1b[1;35m"};
-  EXPECT_EQ(s.colourStrings, expected);
-  EXPECT_EQ(s.colourReset, "\x1b[0;37m");
+  EXPECT_EQ(codes.colourStrings, expected);
+  EXPECT_EQ(codes.colourReset, "\x1b[0;37m");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(RunSequenceTest, CompletionLineFollowsTheScan) {
     ScratchDir dir;
     dir.write(c.path, c.log);
     testing::InDirectory in(dir.path());
-    Settings settings;
+    ScanSettings settings;
     settings.callerLogPath = c.path;
     settings.nodeCount = 4;
     settings.baudRates = {2400, 0, 0, 0, 0, 0, 0, 0};

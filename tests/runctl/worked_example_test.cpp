@@ -113,7 +113,7 @@ std::string plainBulletin() { return cp437Lines(plainLines()); }
 // colour n. The golden file writes ‹cN› for colour string N and ‹reset› for
 // the reset.
 std::string colourBulletin() {
-  Settings colours;
+  ReportSettings colours;
   setColours(colours, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   std::string text;
   for (const std::string& line : goldenLines("worked_example_colour.txt")) {

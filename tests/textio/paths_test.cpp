@@ -8,8 +8,8 @@
 #include "support/run_errors.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
-#include "textio/text_writer.h"
 #include "textio/temp_files.h"
+#include "textio/text_writer.h"
 
 namespace calloscn {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace calloscn {
 

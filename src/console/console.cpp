@@ -1,4 +1,4 @@
-#include "textio/console.h"
+#include "console/console.h"
 
 #include <algorithm>
 

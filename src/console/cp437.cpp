@@ -1,4 +1,4 @@
-#include "textio/cp437.h"
+#include "console/cp437.h"
 
 #include <iconv.h>
 #include <langinfo.h>

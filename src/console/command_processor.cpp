@@ -1,4 +1,4 @@
-#include "textio/command_processor.h"
+#include "console/command_processor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "textio/terminal.h"
+#include "console/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "textio/cp437.h"
+#include "console/cp437.h"
 
 namespace calloscn {
 namespace {

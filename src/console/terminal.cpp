@@ -1,4 +1,4 @@
-#include "textio/terminal.h"
+#include "console/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "textio/cp437.h"
+#include "console/cp437.h"
 
 namespace calloscn {
 namespace {

@@ -1,0 +1,16 @@
+#pragma once
+// The few configuration items that the caller-log scan reads.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace calloscn {
+
+struct ScanSettings {
+  std::string callerLogPath;          // the caller log, as configured
+  std::int16_t nodeCount = 0;         // highest node expected; a higher one stops the run
+  std::array<float, 8> baudRates{};   // slots 1 ... 8 as [0] ... [7]; 0: unused
+};
+
+}  // namespace calloscn
