@@ -6,8 +6,7 @@
 #include <filesystem>
 
 #include "report_test_support.h"
-#include "reports/colour_bulletin.h"
-#include "reports/plain_bulletin.h"
+#include "reports/bulletin.h"
 #include "reports/statistics_log.h"
 #include "textio/run_error.h"
 

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "analysis/tallies.h"
+#include "reports/bulletin.h"
 #include "reports/bulletin_figures.h"
-#include "reports/colour_bulletin.h"
-#include "reports/plain_bulletin.h"
 #include "reports/report_settings.h"
 
 namespace calloscn::report_test {

@@ -1,4 +1,4 @@
-#include "reports/colour_bulletin.h"
+#include "reports/bulletin.h"
 
 #include "reports/bulletin_texts.h"
 #include "reports/report_file.h"
@@ -10,35 +10,17 @@ namespace bt = bulletin_texts;
 
 namespace {
 
-// The nine colour roles, numbered as the colour choices of the configuration.
-enum Role : std::size_t {
-  titleColour = 1,     // the title in the top border
-  frameColour = 2,     // borders, corners and the frame bars of the graph
-  blockColour = 3,     // each block of the graph
-  headingColour = 4,   // hour headings and the half-day line
-  nameColour = 5,      // the version text and the board's name
-  summaryColour = 6,   // the words of the summary line
-  dayNameColour = 7,   // the weekday names
-  speedColour = 8,     // indent, labels and " Baud:" of the speed rows
-  figureColour = 9,    // axis labels, every count and the two squares
-};
-
-// A role's colour string; empty when its choice is outside the colour table,
-// and then it simply adds nothing.
-const std::string& colour(const ReportSettings& settings, Role role) {
-  return settings.codes.colourStrings[role - 1];
-}
-
-// The 24 hour cells of one graph row. Each block starts the block colour;
-// the blanks after it and the empty cells that follow stay in that colour
-// until the frame colour of the right bar.
+// The 24 hour cells of one graph row, hour 0 first, three characters each.
+// Each block starts the block colour; the blanks after it and the empty
+// cells that follow stay in that colour until the frame colour of the right
+// bar.
 template <typename ShowsBlock>
-std::string hourCells(const ReportSettings& settings, const Tallies& tallies, ShowsBlock showsBlock) {
+std::string hourCells(const BulletinPalette& palette, const Tallies& tallies, ShowsBlock showsBlock) {
   std::string cells;
   for (std::int64_t calls : tallies.callsByHour) {
     if (showsBlock(calls)) {
-      cells += colour(settings, blockColour);
-      cells += bt::kSolidBlock;
+      cells += palette.colour(ColourRole::block);
+      cells += palette.block;
       cells += "  ";
     } else {
       cells += "   ";
@@ -47,26 +29,31 @@ std::string hourCells(const ReportSettings& settings, const Tallies& tallies, Sh
   return cells;
 }
 
-void appendSpeedRow(std::string& text, const ReportSettings& settings, const BulletinFigures& figures,
+// Four speed slots from firstSlot on. The row's indent follows the first
+// speed colour, so that it is drawn in the speed colour too.
+void appendSpeedRow(std::string& text, const BulletinPalette& palette, const BulletinFigures& figures,
                     std::size_t firstSlot) {
   for (std::size_t slot = firstSlot; slot < firstSlot + 4; ++slot) {
     if (slot != firstSlot) text += "  ";
-    text += colour(settings, speedColour);
+    text += palette.colour(ColourRole::speed);
     if (slot == firstSlot) text += bt::kIndent;
     text += figures.speedLabels[slot];
     text += bt::kBaud;
-    text += colour(settings, figureColour);
+    text += palette.colour(ColourRole::figure);
     text += figures.speedCountTexts[slot];
   }
 }
 
 }  // namespace
 
-std::string colourBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
-                               const Tallies& tallies) {
+std::string bulletinText(const ReportSettings& settings, const BulletinPalette& palette,
+                         const BulletinFigures& figures, const Tallies& tallies) {
   const std::string labelBlanks(figures.labelWidth, ' ');
+  // A wider label column moves the whole graph right; the headings follow
+  // it so that each hour stays under its column.
   const std::string headingShift(figures.labelWidth > 4 ? figures.labelWidth - 4 : 0, ' ');
-  const std::string& frame = colour(settings, frameColour);
+  const std::string& frame = palette.colour(ColourRole::frame);
+  const std::string& figure = palette.colour(ColourRole::figure);
   std::string text;
 
   text += settings.codes.leadInCodes;
@@ -76,33 +63,33 @@ std::string colourBulletinText(const ReportSettings& settings, const BulletinFig
   text += labelBlanks;
   text += bt::kTopLeft;
   text.append(bt::kTopRuleLength, bt::kHorizontal);
-  text += colour(settings, titleColour);
+  text += palette.colour(ColourRole::title);
   text += bt::kTitle;
   text += frame;
   text.append(bt::kTopRuleLength, bt::kHorizontal);
   text += bt::kTopRight;
   text += bt::kLineEnd;
 
-  // As in the plain bulletin, the peak row runs on into bar row 11.
-  text += colour(settings, figureColour);
+  // The peak row ends in a blank instead of a line end, so bar row 11
+  // continues the same file line: 80 columns wrap on the caller's screen.
+  text += figure;
   text += figures.peakLabel;
   text += frame;
   text += bt::kVertical;
   text += ' ';
-  text += hourCells(settings, tallies,
-                    [&](std::int64_t calls) { return calls == figures.peakHourCalls; });
+  text += hourCells(palette, tallies, [&](std::int64_t calls) { return calls == figures.peakHourCalls; });
   text += frame;
   text += bt::kVertical;
   text += ' ';
 
   for (int row = 11; row >= 0; --row) {
     const std::int64_t threshold = figures.rowThresholds[row];
-    text += colour(settings, figureColour);
+    text += figure;
     text += barRowLabel(figures, row);
     text += frame;
     text += bt::kVertical;
     text += ' ';
-    text += hourCells(settings, tallies, [&](std::int64_t calls) { return calls > threshold; });
+    text += hourCells(palette, tallies, [&](std::int64_t calls) { return calls > threshold; });
     text += frame;
     text += bt::kVertical;
     text += bt::kLineEnd;
@@ -113,7 +100,7 @@ std::string colourBulletinText(const ReportSettings& settings, const BulletinFig
   text += frame;
   text += bt::kBottomLeft;
   text.append(bt::kBottomRuleLength, bt::kDoubleHorizontal);
-  text += colour(settings, nameColour);
+  text += palette.colour(ColourRole::name);
   text += bt::kVersion;
   text += frame;
   text.append(bt::kBottomRuleLength, bt::kDoubleHorizontal);
@@ -121,7 +108,7 @@ std::string colourBulletinText(const ReportSettings& settings, const BulletinFig
   text += bt::kLineEnd;
 
   // The half-day line has no colour of its own: it stays in the heading colour.
-  text += colour(settings, headingColour);
+  text += palette.colour(ColourRole::heading);
   text += headingShift;
   text += bt::kHourHeadings;
   text += bt::kLineEnd;
@@ -129,24 +116,24 @@ std::string colourBulletinText(const ReportSettings& settings, const BulletinFig
   text += bt::kHalfDays;
   text += bt::kLineEnd;
 
-  text += colour(settings, nameColour);
+  text += palette.colour(ColourRole::name);
   text += bt::kIndent;
   text += settings.bbsName;
-  text += colour(settings, summaryColour);
+  text += palette.colour(ColourRole::summary);
   text += bt::kTimeUsage;
-  text += colour(settings, figureColour);
+  text += figure;
   text += printForm(static_cast<long long>(figures.totalCalls));
-  text += colour(settings, summaryColour);
+  text += palette.colour(ColourRole::summary);
   text += bt::kCallsReflected;
   text += bt::kLineEnd;
 
   text += bt::kIndent;
-  text += colour(settings, figureColour);
+  text += figure;
   text += bt::kSquare;
   for (std::size_t day = 0; day < 7; ++day) {
-    text += colour(settings, dayNameColour);
+    text += palette.colour(ColourRole::dayName);
     text += bt::kDayNames[day];
-    text += colour(settings, figureColour);
+    text += figure;
     text += figures.dayCountTexts[day];
     text += ' ';
   }
@@ -154,22 +141,36 @@ std::string colourBulletinText(const ReportSettings& settings, const BulletinFig
   text += ' ';
   text += bt::kLineEnd;
 
-  appendSpeedRow(text, settings, figures, 0);
+  appendSpeedRow(text, palette, figures, 0);
   text += ' ';
   text += bt::kLineEnd;
-  appendSpeedRow(text, settings, figures, 4);
+  appendSpeedRow(text, palette, figures, 4);
   // The reset comes before the closing codes, so that a caller's terminal
   // is back to plain white whatever the closing codes do.
-  text += settings.codes.colourReset;
+  text += palette.reset;
   text += settings.codes.closingCodes;
   text += bt::kLineEnd;
   return text;
 }
 
+std::string plainBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
+                              const Tallies& tallies) {
+  return bulletinText(settings, plainPalette(), figures, tallies);
+}
+
+std::string colourBulletinText(const ReportSettings& settings, const BulletinFigures& figures,
+                               const Tallies& tallies) {
+  return bulletinText(settings, colourPalette(settings.codes), figures, tallies);
+}
+
+void writePlainBulletin(const ReportSettings& settings, const BulletinFigures& figures,
+                        const Tallies& tallies) {
+  writeReportFile(settings.plainBulletinPath, plainBulletinText(settings, figures, tallies));
+}
+
 void writeColourBulletin(const ReportSettings& settings, const BulletinFigures& figures,
                          const Tallies& tallies) {
-  const std::string text = colourBulletinText(settings, figures, tallies);
-  writeReportFile(settings.colourBulletinPath, text);
+  writeReportFile(settings.colourBulletinPath, colourBulletinText(settings, figures, tallies));
 }
 
 }  // namespace calloscn
