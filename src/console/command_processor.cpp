@@ -42,7 +42,7 @@ void typeFile(Console& con, std::string_view configured) {
   try {
     path = hostPath(configured);
   } catch (const RunError& e) {
-    message(con, e.number == 76 ? "Path not found - " : "Invalid file name - ", configured);
+    message(con, e.number == kPathNotFound ? "Path not found - " : "Invalid file name - ", configured);
     return;
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -114,7 +114,7 @@ struct ItemReader::State {
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RunError(75, Site::readerByte);
+    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte);
     pos = 0;
     len = static_cast<size_t>(n);
     if (n == 0) atEndOfFile = true;
@@ -179,7 +179,7 @@ struct ItemReader::State {
       // so a line of a hundred megabytes costs no more memory than any.
       if (count + stop > kMaxItem) {
         pos += kMaxItem - count + 1;
-        throw RunError(5, site);
+        throw RunError(kIllegalFunctionCall, site);
       }
       count += stop;
       if (stop == avail || start[stop] == 0) {
@@ -220,10 +220,10 @@ struct ItemReader::State {
   // Steps common to every read: the previous item finished, blanks
   // skipped, and error 62 when nothing is left to begin an item.
   void beginItem(Site site) {
-    if (fd < 0) throw RunError(52, site);
+    if (fd < 0) throw RunError(kBadFileNameOrNumber, site);
     settle();
     skipBlanks();
-    if (peek() < 0) throw RunError(62, site);
+    if (peek() < 0) throw RunError(kInputPastEndOfFile, site);
   }
 
   double numberItem(Site site) {
@@ -241,7 +241,7 @@ ItemReader::~ItemReader() {
 
 void ItemReader::open(std::string_view path) {
   State& s = *state_;
-  if (s.fd >= 0) throw RunError(55, Site::readerOpen);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, Site::readerOpen);
   std::string hostName = hostPath(path, Site::readerOpen);
   const SysCalls& sys = sysCalls();
   // Without O_NONBLOCK the opening of a named pipe would wait for a writer
@@ -257,7 +257,7 @@ void ItemReader::open(std::string_view path) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     sys.close(fd);
-    throw RunError(75, Site::readerOpen);
+    throw RunError(kPathFileAccessError, Site::readerOpen);
   }
   if (!s.buffer) {
     s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
@@ -273,14 +273,14 @@ bool ItemReader::isOpen() const { return state_->fd >= 0; }
 
 bool ItemReader::atEnd() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(52, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
   s.settle();
   return s.peek() < 0;
 }
 
 std::string_view ItemReader::takePlainStretch() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(52, Site::readText);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
   s.settle();
   if (s.peek() < 0) return {};
   const unsigned char* start = s.buffer.get() + s.pos;

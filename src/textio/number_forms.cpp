@@ -131,7 +131,7 @@ int digitValue(char c, int base) {
   return d < base ? d : -1;
 }
 
-[[noreturn]] void typeMismatch() { throw RunError(13, Site::readNumber); }
+[[noreturn]] void typeMismatch() { throw RunError(kTypeMismatch, Site::readNumber); }
 
 // "&H", "&O" or "&" numbers; pos stands just behind the "&". Blanks are not
 // skipped here.
@@ -236,13 +236,13 @@ std::string printForm(float value) { return singleForm(value, true); }
 std::string textForm(float value) { return singleForm(value, false); }
 
 std::int16_t roundToInteger(double x) {
-  if (std::isnan(x)) throw RunError(6, Site::roundToInteger);
+  if (std::isnan(x)) throw RunError(kOverflow, Site::roundToInteger);
   // Ties go to the even neighbour whatever the floating-point rounding mode.
   double below = std::floor(x);
   double rest = x - below;  // exact
   double r = below;
   if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0)) r = below + 1.0;
-  if (r < -32768.0 || r > 32767.0) throw RunError(6, Site::roundToInteger);
+  if (r < -32768.0 || r > 32767.0) throw RunError(kOverflow, Site::roundToInteger);
   return static_cast<std::int16_t>(r);
 }
 
@@ -252,7 +252,7 @@ float toSingle(double x) {
   // Magnitudes from the midpoint between the largest single and 2^128 upward
   // round to infinity, which a single variable cannot hold.
   static const double kLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
-  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(6, Site::toSingle);
+  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(kOverflow, Site::toSingle);
   return static_cast<float>(x);
 }
 
@@ -342,7 +342,7 @@ double readNumberFullRule(std::string_view text) {
   length += count;
   std::snprintf(canonical + length, sizeof canonical - length, "e%lld", scale + exponent);
   double value = std::strtod(canonical, nullptr);
-  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(6, Site::readNumber);
+  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(kOverflow, Site::readNumber);
   return value == 0.0 ? 0.0 : value;  // an underflow is 0, without sign
 }
 

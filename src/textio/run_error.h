@@ -45,8 +45,31 @@ enum class Site : std::uint32_t {
   callerEntry = 0x0005'0018,
 };
 
+// The run error numbers, each named after the message the failure report
+// prints for it. They are plain int constants rather than a scoped type: a
+// RunError's number is printed in the failure report and becomes the exit
+// status, and boards' batch files test that status by its number.
+enum ErrorNumber : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kResumeWithoutError = 20,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
 struct RunError : std::exception {
-  int number;  // 1 ... 255, see errorMessage
+  int number;  // an ErrorNumber, see errorMessage
   Site site;   // the operation that failed
 
   RunError(int number, Site site) noexcept : number(number), site(site) {}

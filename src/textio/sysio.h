@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "textio/run_error.h"
+
 namespace calloscn {
 
 struct SysCalls {
@@ -67,6 +69,6 @@ enum class FileUse { reading, writing };
 //   EISDIR, EACCES, EPERM, EROFS 75; ENOSPC, EDQUOT, EFBIG 61;
 //   EMFILE, ENFILE 53 for reading, 67 for writing; EBUSY, ETXTBSY 70;
 //   ENAMETOOLONG 64; anything else 75.
-int runErrorFor(int errnoValue, FileUse use);
+ErrorNumber runErrorFor(int errnoValue, FileUse use);
 
 }  // namespace calloscn

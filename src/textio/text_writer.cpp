@@ -55,13 +55,13 @@ std::string followLinks(std::string path, bool& exists, struct stat& st) {
       exists = true;
       return path;
     }
-    if (links == kMaxLinks) throw RunError(76, Site::writerOpen);
+    if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen);
     char link[PATH_MAX];
     ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
     if (n < 0) failWith(errno, Site::writerOpen);
-    if (static_cast<size_t>(n) == sizeof link) throw RunError(64, Site::writerOpen);
+    if (static_cast<size_t>(n) == sizeof link) throw RunError(kBadFileName, Site::writerOpen);
     std::string target(link, static_cast<size_t>(n));
-    if (target.empty()) throw RunError(76, Site::writerOpen);
+    if (target.empty()) throw RunError(kPathNotFound, Site::writerOpen);
     path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
   }
 }
@@ -128,7 +128,7 @@ struct TextWriter::State {
   }
 
   void append(std::string_view text, Site site) {
-    if (fd < 0) throw RunError(52, site);
+    if (fd < 0) throw RunError(kBadFileNameOrNumber, site);
     if (buffer.size() + text.size() > kBufferSize) {
       flush(site);
       if (text.size() >= kBufferSize) {
@@ -152,26 +152,26 @@ TextWriter::~TextWriter() {
 void TextWriter::open(std::string_view path) {
   State& s = *state_;
   const Site site = Site::writerOpen;
-  if (s.fd >= 0) throw RunError(55, site);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, site);
   const SysCalls& sys = sysCalls();
 
   bool exists = false;
   struct stat st;
   std::string target = followLinks(hostPath(path, site), exists, st);
   if (exists) {
-    if (!S_ISREG(st.st_mode)) throw RunError(75, site);
+    if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccessError, site);
     // The report will be a new file, but it is refused where the old one
     // could not have been written: a read-only file or file system. Asked
     // without opening it, so nothing watching the old report sees it
     // touched.
     if (sys.eaccess(target.c_str(), W_OK) != 0) failWith(errno, site);
-    if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(55, site);
+    if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(kFileAlreadyOpen, site);
   }
   std::string directory = directoryOf(target);
   std::string name = nameOf(target);
   struct stat dirSt;
   if (sys.stat(directory.c_str(), &dirSt) != 0) failWith(errno, site);
-  if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(55, site);
+  if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(kFileAlreadyOpen, site);
 
   std::string tempPath;
   int fd = -1;
@@ -181,7 +181,7 @@ void TextWriter::open(std::string_view path) {
     // 0666 is narrowed by the umask, as for any new file.
     fd = sys.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno != EEXIST && errno != EINTR) failWith(errno, site);
-    if (fd < 0 && attempt == 1000) throw RunError(67, site);
+    if (fd < 0 && attempt == 1000) throw RunError(kTooManyFiles, site);
   }
   s.fd = fd;
   s.target = target;
