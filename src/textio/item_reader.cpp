@@ -232,12 +232,9 @@ struct ItemReader::State {
   }
 };
 
-ItemReader::ItemReader() : state_(new State) {}
+ItemReader::ItemReader() : state_(std::make_unique<State>()) {}
 
-ItemReader::~ItemReader() {
-  close();
-  delete state_;
-}
+ItemReader::~ItemReader() { close(); }
 
 void ItemReader::open(std::string_view path) {
   State& s = *state_;

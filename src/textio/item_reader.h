@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ class ItemReader {
  private:
   // Implementation state (file descriptor, buffer, positions, end flag).
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace calloscn

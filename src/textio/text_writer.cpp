@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "textio/file_registry.h"
@@ -140,13 +141,12 @@ struct TextWriter::State {
   }
 };
 
-TextWriter::TextWriter() : state_(new State(this)) {}
+TextWriter::TextWriter() : state_(std::make_unique<State>(this)) {}
 
 TextWriter::~TextWriter() {
   // A report that was not closed is incomplete; it never replaces the
   // previous one.
   if (state_->fd >= 0) state_->discard();
-  delete state_;
 }
 
 void TextWriter::open(std::string_view path) {

@@ -5,6 +5,7 @@
 // fails, or the writer is destroyed without close(), the previous file stays
 // as it was and the temporary file is removed.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ class TextWriter {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace calloscn
