@@ -17,7 +17,6 @@
 #include "textio/paths.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
-#include "textio/text_ops.h"
 
 namespace calloscn {
 

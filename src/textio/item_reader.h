@@ -12,6 +12,11 @@
 
 namespace calloscn {
 
+// The text limit: an item holds at most this many bytes, NULs not counted.
+// A longer one is refused rather than cut, so that no configuration value or
+// caller-log field is ever read from a clipped item.
+inline constexpr int kMaxTextLength = 32767;
+
 class ItemReader {
  public:
   ItemReader();

@@ -14,13 +14,7 @@ namespace calloscn {
 // half), so each operation that can fail keeps its own fixed number here.
 enum class Site : std::uint32_t {
   unknown = 0x0000'0000,
-  // Text operations and number rules.
-  leftPart = 0x0001'0010,
-  rightPart = 0x0001'0018,
-  middlePart = 0x0001'0020,
-  repeatChar = 0x0001'0028,
-  charOf = 0x0001'0030,
-  joinText = 0x0001'0038,
+  // Number rules.
   roundToInteger = 0x0001'0040,
   readNumber = 0x0001'0048,
   toSingle = 0x0001'0050,
