@@ -204,8 +204,6 @@ void write(Console& con, std::string_view text) {
 
 void writeNumber(Console& con, long long value) { write(con, printForm(value)); }
 
-void writeNumber(Console& con, float value) { write(con, printForm(value)); }
-
 void endLine(Console& con) {
   lineEnd(con);
   ++con.version;

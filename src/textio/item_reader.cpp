@@ -265,8 +265,6 @@ void ItemReader::open(std::string_view path) {
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
 }
 
-bool ItemReader::isOpen() const { return state_->fd >= 0; }
-
 bool ItemReader::atEnd() {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);

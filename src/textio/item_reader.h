@@ -28,7 +28,6 @@ class ItemReader {
   // 70, 75, 76 as the file system answers; 75 also for anything but a
   // regular file (a directory, a named pipe, a device).
   void open(std::string_view path);
-  bool isOpen() const;
   // True when no item is left to begin; reads at most one byte ahead.
   bool atEnd();
   // One item as text. RunError 62 past the end, 5 for an item above the
@@ -45,8 +44,12 @@ class ItemReader {
   // in the stretch as a whole. Empty when the next bytes do not qualify
   // (read them item by item). Valid until the next call on this reader.
   std::string_view takePlainStretch();
+  // One item by the number rule, rounded to a whole number (RunError 6
+  // outside -32768 ... 32767) or stored as a single (6 beyond its range).
   std::int16_t readInteger();
   float readSingle();
+  // The same item exactly as the number rule reads it. The program always
+  // converts; the tests and the fuzzer hold the reader to the rule with it.
   double readDouble();
   // Releases the file; closing a reader that is not open does nothing.
   void close();

@@ -246,8 +246,6 @@ std::int16_t roundToInteger(double x) {
   return static_cast<std::int16_t>(r);
 }
 
-double floorValue(double x) { return std::floor(x); }
-
 float toSingle(double x) {
   // Magnitudes from the midpoint between the largest single and 2^128 upward
   // round to infinity, which a single variable cannot hold.

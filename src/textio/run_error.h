@@ -29,14 +29,9 @@ enum class Site : std::uint32_t {
   // Text writer.
   writerOpen = 0x0003'0010,
   writerWrite = 0x0003'0018,
-  writerEndLine = 0x0003'0020,
   writerClose = 0x0003'0028,
-  // Console and command processor.
+  // Console.
   moveCursor = 0x0004'0010,
-  shellCommand = 0x0004'0018,
-  // Run control and analysis.
-  resumeAtEnd = 0x0005'0010,
-  callerEntry = 0x0005'0018,
 };
 
 // The run error numbers, each named after the message the failure report

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "textio/file_registry.h"
-#include "textio/number_forms.h"
 #include "textio/paths.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
@@ -206,19 +205,7 @@ void TextWriter::discardUnfinishedReports() noexcept {
   while (!gUnfinished.empty()) gUnfinished.back()->state_->discard();
 }
 
-bool TextWriter::isOpen() const { return state_->fd >= 0; }
-
 void TextWriter::write(std::string_view text) { state_->append(text, Site::writerWrite); }
-
-void TextWriter::writeNumber(long long value) {
-  state_->append(printForm(value), Site::writerWrite);
-}
-
-void TextWriter::writeNumber(float value) {
-  state_->append(printForm(value), Site::writerWrite);
-}
-
-void TextWriter::endLine() { state_->append("\r\n", Site::writerEndLine); }
 
 void TextWriter::close() {
   State& s = *state_;
