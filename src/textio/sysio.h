@@ -1,9 +1,10 @@
 #pragma once
-// The few file-system calls that the item reader, the text writer and the
-// path mapping make, gathered in one replaceable table. Every call in the
-// program's file layer goes through sysCalls(), so a test can make a single
-// call fail with "disk full", "access denied" or an I/O error and check that
-// a report on disk stays as it was, without needing a real faulty disk.
+// The few file-system calls that the item reader, the text writer, the path
+// mapping and the command processor's TYPE make, gathered in one replaceable
+// table. Every call in the program's file layer goes through sysCalls(), so
+// a test can make a single call fail with "disk full", "access denied" or an
+// I/O error and check that a report on disk stays as it was, or what a
+// bulletin that cannot be read shows, without needing a real faulty disk.
 //
 // Each entry behaves like the POSIX call of the same name: it returns -1 (or
 // nullptr) and sets errno on failure. The defaults are the real calls.
