@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "textio/run_error.h"
 
@@ -117,7 +118,9 @@ bool ignoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int digitValue(char c, int base) {
+// The value of c as a digit of a number in base 16 (&H) or base 8 (&O, &);
+// nothing when c is no digit of that base.
+std::optional<int> digitValue(char c, int base) {
   int d;
   if (c >= '0' && c <= '9') {
     d = c - '0';
@@ -126,9 +129,10 @@ int digitValue(char c, int base) {
   } else if (c >= 'a' && c <= 'f') {
     d = c - 'a' + 10;
   } else {
-    return -1;
+    return std::nullopt;
   }
-  return d < base ? d : -1;
+  if (d >= base) return std::nullopt;
+  return d;
 }
 
 [[noreturn]] void typeMismatch() { throw RunError(kTypeMismatch, Site::readNumber); }
@@ -146,9 +150,9 @@ double readRadixNumber(std::string_view text, std::size_t pos) {
   std::uint32_t value = 0;
   bool anyDigit = false;
   for (; pos < text.size(); ++pos) {
-    int d = digitValue(text[pos], base);
-    if (d < 0) break;
-    std::uint64_t next = static_cast<std::uint64_t>(value) * base + d;
+    const std::optional<int> d = digitValue(text[pos], base);
+    if (!d) break;
+    std::uint64_t next = static_cast<std::uint64_t>(value) * base + *d;
     if (next > 0xFFFF'FFFFULL) break;  // this digit and the rest are not read
     value = static_cast<std::uint32_t>(next);
     anyDigit = true;
