@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "textio/file_registry.h"
@@ -39,22 +41,24 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file that receives a report, once the links are followed.
+struct ReportFile {
+  std::string path;
+  std::optional<struct stat> existing;  // the file there already; nothing for a new one
+};
+
 // The file that a report at `path` really is: a symbolic link is followed
 // to its target, so the operator's link stays in place and the file it
-// points to receives the new report. `exists` tells whether that file is
-// there already; `st` then describes it.
-std::string followLinks(std::string path, bool& exists, struct stat& st) {
+// points to receives the new report.
+ReportFile followLinks(std::string path) {
   const SysCalls& sys = sysCalls();
   for (int links = 0;; ++links) {
+    struct stat st;
     if (sys.lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) failWith(errno, Site::writerOpen);
-      exists = false;
-      return path;
+      return {std::move(path), std::nullopt};
     }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return path;
-    }
+    if (!S_ISLNK(st.st_mode)) return {std::move(path), st};
     if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen);
     char link[PATH_MAX];
     ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
@@ -154,17 +158,18 @@ void TextWriter::open(std::string_view path) {
   if (s.fd >= 0) throw RunError(kFileAlreadyOpen, site);
   const SysCalls& sys = sysCalls();
 
-  bool exists = false;
-  struct stat st;
-  std::string target = followLinks(hostPath(path, site), exists, st);
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccessError, site);
+  const ReportFile report = followLinks(hostPath(path, site));
+  const std::string& target = report.path;
+  const std::optional<struct stat>& existing = report.existing;
+  if (existing) {
+    if (!S_ISREG(existing->st_mode)) throw RunError(kPathFileAccessError, site);
     // The report will be a new file, but it is refused where the old one
     // could not have been written: a read-only file or file system. Asked
     // without opening it, so nothing watching the old report sees it
     // touched.
     if (sys.eaccess(target.c_str(), W_OK) != 0) failWith(errno, site);
-    if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(kFileAlreadyOpen, site);
+    if (file_registry::contains({existing->st_dev, existing->st_ino, {}}))
+      throw RunError(kFileAlreadyOpen, site);
   }
   std::string directory = directoryOf(target);
   std::string name = nameOf(target);
@@ -185,11 +190,11 @@ void TextWriter::open(std::string_view path) {
   s.fd = fd;
   s.target = target;
   s.tempPath = tempPath;
-  if (exists) {
+  if (existing) {
     // The replaced report keeps its owner where the process may set it, and
     // its permission bits.
-    (void)sys.fchown(fd, st.st_uid, st.st_gid);
-    if (sys.fchmod(fd, st.st_mode & 0777) != 0) s.fail(errno, site);
+    (void)sys.fchown(fd, existing->st_uid, existing->st_gid);
+    if (sys.fchmod(fd, existing->st_mode & 0777) != 0) s.fail(errno, site);
   }
   s.buffer.reserve(kBufferSize);
   // A run that ends by exit() while a report is unfinished must not leave
@@ -198,7 +203,7 @@ void TextWriter::open(std::string_view path) {
   (void)atExitRegistered;
   gUnfinished.push_back(this);
   s.tickets[0] = file_registry::add({dirSt.st_dev, dirSt.st_ino, name});
-  if (exists) s.tickets[1] = file_registry::add({st.st_dev, st.st_ino, {}});
+  if (existing) s.tickets[1] = file_registry::add({existing->st_dev, existing->st_ino, {}});
 }
 
 void TextWriter::discardUnfinishedReports() noexcept {
