@@ -44,8 +44,8 @@ class ItemReader {
   // in the stretch as a whole. Empty when the next bytes do not qualify
   // (read them item by item). Valid until the next call on this reader.
   std::string_view takePlainStretch();
-  // One item by the number rule, rounded to a whole number (RunError 6
-  // outside -32768 ... 32767) or stored as a single (6 beyond its range).
+  // One item read by the number rule, then rounded to a whole number
+  // (roundToInteger) or stored as a single (toSingle), with their errors.
   std::int16_t readInteger();
   float readSingle();
   // The same item exactly as the number rule reads it. The program always
