@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <optional>
 
 #include "console/console.h"
 #include "console/terminal.h"
@@ -12,7 +13,7 @@
 int main(int argc, char** argv) {
   // An argument given by mistake must never lead to a run that replaces a
   // board's reports.
-  if (const int status = calloscn::handleArguments(argc, argv); status >= 0) return status;
+  if (const std::optional<int> status = calloscn::handleArguments(argc, argv)) return *status;
 
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.

@@ -6,7 +6,6 @@
 
 #include "textio/number_forms.h"
 #include "textio/stop_run.h"
-#include "textio/text_ops.h"
 
 namespace calloscn {
 

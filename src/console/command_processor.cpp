@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "textio/paths.h"
 #include "textio/run_error.h"
+#include "textio/sysio.h"
 
 namespace calloscn {
 namespace {
@@ -42,24 +42,25 @@ void typeFile(Console& con, std::string_view configured) {
   try {
     path = hostPath(configured);
   } catch (const RunError& e) {
-    message(con, e.number == 76 ? "Path not found - " : "Invalid file name - ", configured);
+    message(con, e.number == kPathNotFound ? "Path not found - " : "Invalid file name - ", configured);
     return;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const SysCalls& sys = sysCalls();
+  int fd = sys.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) {
     message(con, errno == EACCES ? "Access denied - " : "File not found - ", configured);
     return;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys.close(fd);
     message(con, "Access denied - ", configured);
     return;
   }
   TeletypeState tty;
   char buffer[4096];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = sys.read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
@@ -67,7 +68,7 @@ void typeFile(Console& con, std::string_view configured) {
     teletype(con, tty, chunk.substr(0, stop));
     if (stop != std::string_view::npos) break;
   }
-  ::close(fd);
+  sys.close(fd);
 }
 
 }  // namespace

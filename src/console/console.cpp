@@ -180,7 +180,7 @@ void plainByte(Console& con, TeletypeState& tty, std::uint8_t b) {
 
 void moveCursor(Console& con, int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    throw RunError(5, Site::moveCursor);
+    throw RunError(kIllegalFunctionCall, Site::moveCursor);
   }
   con.row = row;
   con.column = column;
@@ -203,8 +203,6 @@ void write(Console& con, std::string_view text) {
 }
 
 void writeNumber(Console& con, long long value) { write(con, printForm(value)); }
-
-void writeNumber(Console& con, float value) { write(con, printForm(value)); }
 
 void endLine(Console& con) {
   lineEnd(con);

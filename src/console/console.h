@@ -41,7 +41,6 @@ void clearScreen(Console& con);
 void write(Console& con, std::string_view text);
 void writeNumber(Console& con, long long value);
 inline void writeNumber(Console& con, int value) { writeNumber(con, static_cast<long long>(value)); }
-void writeNumber(Console& con, float value);
 void endLine(Console& con);
 void tabTo(Console& con, int column);
 void beep(Console& con);

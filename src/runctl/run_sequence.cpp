@@ -88,9 +88,9 @@ int configPathStop(Console& con, Terminal& term, int errorNumber, bool handling)
   drawConfigPathStopScreen(con, errorNumber);
   term.show(con);
   if (!handling) {
-    drawConfigPathStopScreen(con, 20);
+    drawConfigPathStopScreen(con, kResumeWithoutError);
     term.show(con);
-    return 20;
+    return kResumeWithoutError;
   }
   return errorNumber;
 }
@@ -134,9 +134,9 @@ int runStatistics(Console& con, Terminal& term) {
     }
   } catch (const RunError& error) {
     switch (error.number) {
-      case 76:
-      case 53:
-      case 20:
+      case kPathNotFound:
+      case kFileNotFound:
+      case kResumeWithoutError:
         status = configPathStop(con, term, error.number, true);
         break;
       default:

@@ -28,8 +28,8 @@ std::string_view usageText() {
          "  other    the number of the run error that the failure report names\n";
 }
 
-int handleArguments(int argc, char** argv) {
-  if (argc <= 1) return -1;
+std::optional<int> handleArguments(int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
   const std::string first = argv[1];
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::fwrite(usageText().data(), 1, usageText().size(), stdout);

@@ -17,7 +17,6 @@
 #include "textio/paths.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
-#include "textio/text_ops.h"
 
 namespace calloscn {
 
@@ -114,7 +113,7 @@ struct ItemReader::State {
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RunError(75, Site::readerByte);
+    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte);
     pos = 0;
     len = static_cast<size_t>(n);
     if (n == 0) atEndOfFile = true;
@@ -179,7 +178,7 @@ struct ItemReader::State {
       // so a line of a hundred megabytes costs no more memory than any.
       if (count + stop > kMaxItem) {
         pos += kMaxItem - count + 1;
-        throw RunError(5, site);
+        throw RunError(kIllegalFunctionCall, site);
       }
       count += stop;
       if (stop == avail || start[stop] == 0) {
@@ -220,10 +219,10 @@ struct ItemReader::State {
   // Steps common to every read: the previous item finished, blanks
   // skipped, and error 62 when nothing is left to begin an item.
   void beginItem(Site site) {
-    if (fd < 0) throw RunError(52, site);
+    if (fd < 0) throw RunError(kBadFileNameOrNumber, site);
     settle();
     skipBlanks();
-    if (peek() < 0) throw RunError(62, site);
+    if (peek() < 0) throw RunError(kInputPastEndOfFile, site);
   }
 
   double numberItem(Site site) {
@@ -232,16 +231,13 @@ struct ItemReader::State {
   }
 };
 
-ItemReader::ItemReader() : state_(new State) {}
+ItemReader::ItemReader() : state_(std::make_unique<State>()) {}
 
-ItemReader::~ItemReader() {
-  close();
-  delete state_;
-}
+ItemReader::~ItemReader() { close(); }
 
 void ItemReader::open(std::string_view path) {
   State& s = *state_;
-  if (s.fd >= 0) throw RunError(55, Site::readerOpen);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, Site::readerOpen);
   std::string hostName = hostPath(path, Site::readerOpen);
   const SysCalls& sys = sysCalls();
   // Without O_NONBLOCK the opening of a named pipe would wait for a writer
@@ -257,7 +253,7 @@ void ItemReader::open(std::string_view path) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     sys.close(fd);
-    throw RunError(75, Site::readerOpen);
+    throw RunError(kPathFileAccessError, Site::readerOpen);
   }
   if (!s.buffer) {
     s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
@@ -269,18 +265,16 @@ void ItemReader::open(std::string_view path) {
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
 }
 
-bool ItemReader::isOpen() const { return state_->fd >= 0; }
-
 bool ItemReader::atEnd() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(52, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
   s.settle();
   return s.peek() < 0;
 }
 
 std::string_view ItemReader::takePlainStretch() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(52, Site::readText);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
   s.settle();
   if (s.peek() < 0) return {};
   const unsigned char* start = s.buffer.get() + s.pos;

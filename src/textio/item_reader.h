@@ -5,11 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace calloscn {
+
+// The text limit: an item holds at most this many bytes, NULs not counted.
+// A longer one is refused rather than cut, so that no configuration value or
+// caller-log field is ever read from a clipped item.
+inline constexpr int kMaxTextLength = 32767;
 
 class ItemReader {
  public:
@@ -22,7 +28,6 @@ class ItemReader {
   // 70, 75, 76 as the file system answers; 75 also for anything but a
   // regular file (a directory, a named pipe, a device).
   void open(std::string_view path);
-  bool isOpen() const;
   // True when no item is left to begin; reads at most one byte ahead.
   bool atEnd();
   // One item as text. RunError 62 past the end, 5 for an item above the
@@ -39,8 +44,12 @@ class ItemReader {
   // in the stretch as a whole. Empty when the next bytes do not qualify
   // (read them item by item). Valid until the next call on this reader.
   std::string_view takePlainStretch();
+  // One item read by the number rule, then rounded to a whole number
+  // (roundToInteger) or stored as a single (toSingle), with their errors.
   std::int16_t readInteger();
   float readSingle();
+  // The same item exactly as the number rule reads it. The program always
+  // converts; the tests and the fuzzer hold the reader to the rule with it.
   double readDouble();
   // Releases the file; closing a reader that is not open does nothing.
   void close();
@@ -48,7 +57,7 @@ class ItemReader {
  private:
   // Implementation state (file descriptor, buffer, positions, end flag).
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace calloscn

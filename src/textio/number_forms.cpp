@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "textio/run_error.h"
 
@@ -117,7 +118,9 @@ bool ignoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int digitValue(char c, int base) {
+// The value of c as a digit of a number in base 16 (&H) or base 8 (&O, &);
+// nothing when c is no digit of that base.
+std::optional<int> digitValue(char c, int base) {
   int d;
   if (c >= '0' && c <= '9') {
     d = c - '0';
@@ -126,12 +129,13 @@ int digitValue(char c, int base) {
   } else if (c >= 'a' && c <= 'f') {
     d = c - 'a' + 10;
   } else {
-    return -1;
+    return std::nullopt;
   }
-  return d < base ? d : -1;
+  if (d >= base) return std::nullopt;
+  return d;
 }
 
-[[noreturn]] void typeMismatch() { throw RunError(13, Site::readNumber); }
+[[noreturn]] void typeMismatch() { throw RunError(kTypeMismatch, Site::readNumber); }
 
 // "&H", "&O" or "&" numbers; pos stands just behind the "&". Blanks are not
 // skipped here.
@@ -146,9 +150,9 @@ double readRadixNumber(std::string_view text, std::size_t pos) {
   std::uint32_t value = 0;
   bool anyDigit = false;
   for (; pos < text.size(); ++pos) {
-    int d = digitValue(text[pos], base);
-    if (d < 0) break;
-    std::uint64_t next = static_cast<std::uint64_t>(value) * base + d;
+    const std::optional<int> d = digitValue(text[pos], base);
+    if (!d) break;
+    std::uint64_t next = static_cast<std::uint64_t>(value) * base + *d;
     if (next > 0xFFFF'FFFFULL) break;  // this digit and the rest are not read
     value = static_cast<std::uint32_t>(next);
     anyDigit = true;
@@ -236,23 +240,21 @@ std::string printForm(float value) { return singleForm(value, true); }
 std::string textForm(float value) { return singleForm(value, false); }
 
 std::int16_t roundToInteger(double x) {
-  if (std::isnan(x)) throw RunError(6, Site::roundToInteger);
+  if (std::isnan(x)) throw RunError(kOverflow, Site::roundToInteger);
   // Ties go to the even neighbour whatever the floating-point rounding mode.
   double below = std::floor(x);
   double rest = x - below;  // exact
   double r = below;
   if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0)) r = below + 1.0;
-  if (r < -32768.0 || r > 32767.0) throw RunError(6, Site::roundToInteger);
+  if (r < -32768.0 || r > 32767.0) throw RunError(kOverflow, Site::roundToInteger);
   return static_cast<std::int16_t>(r);
 }
-
-double floorValue(double x) { return std::floor(x); }
 
 float toSingle(double x) {
   // Magnitudes from the midpoint between the largest single and 2^128 upward
   // round to infinity, which a single variable cannot hold.
   static const double kLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
-  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(6, Site::toSingle);
+  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(kOverflow, Site::toSingle);
   return static_cast<float>(x);
 }
 
@@ -342,7 +344,7 @@ double readNumberFullRule(std::string_view text) {
   length += count;
   std::snprintf(canonical + length, sizeof canonical - length, "e%lld", scale + exponent);
   double value = std::strtod(canonical, nullptr);
-  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(6, Site::readNumber);
+  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(kOverflow, Site::readNumber);
   return value == 0.0 ? 0.0 : value;  // an underflow is 0, without sign
 }
 

@@ -24,9 +24,6 @@ std::string textForm(float value);
 // Nearest whole number, ties to even; RunError 6 outside -32768 ... 32767.
 std::int16_t roundToInteger(double x);
 
-// The greatest whole number not above x. Never fails.
-double floorValue(double x);
-
 // The number-reading rule: blanks inside digits, &H/&O, type marks (error
 // 13), D exponents, 18 significant digits, error 6 beyond the double range.
 double readNumber(std::string_view text);

@@ -82,23 +82,23 @@ std::string matchComponent(const std::string& dir, std::string_view name, bool w
   if (rc == 0) {
     if (!wantDirectory || S_ISDIR(st.st_mode)) return std::string(name);
   } else if (errno == ENOTDIR) {
-    throw RunError(76, site);
+    throw RunError(kPathNotFound, site);
   } else if (errno != ENOENT) {
     throw RunError(runErrorFor(errno, FileUse::writing), site);
   }
   if (auto variant = caseVariant(dir, name, wantDirectory)) return *variant;
-  if (wantDirectory) throw RunError(76, site);
+  if (wantDirectory) throw RunError(kPathNotFound, site);
   return std::string(name);
 }
 
 }  // namespace
 
 std::string hostPath(std::string_view configured, Site site) {
-  if (configured.empty()) throw RunError(52, site);
+  if (configured.empty()) throw RunError(kBadFileNameOrNumber, site);
   for (size_t i = 0; i < configured.size(); ++i) {
     auto c = static_cast<unsigned char>(configured[i]);
     if (c == ':' && i == 1 && hasDrivePrefix(configured)) continue;
-    if (isForbidden(c)) throw RunError(64, site);
+    if (isForbidden(c)) throw RunError(kBadFileName, site);
   }
 
   std::string_view rest = configured;

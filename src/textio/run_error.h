@@ -14,13 +14,7 @@ namespace calloscn {
 // half), so each operation that can fail keeps its own fixed number here.
 enum class Site : std::uint32_t {
   unknown = 0x0000'0000,
-  // Text operations and number rules.
-  leftPart = 0x0001'0010,
-  rightPart = 0x0001'0018,
-  middlePart = 0x0001'0020,
-  repeatChar = 0x0001'0028,
-  charOf = 0x0001'0030,
-  joinText = 0x0001'0038,
+  // Number rules.
   roundToInteger = 0x0001'0040,
   readNumber = 0x0001'0048,
   toSingle = 0x0001'0050,
@@ -35,18 +29,36 @@ enum class Site : std::uint32_t {
   // Text writer.
   writerOpen = 0x0003'0010,
   writerWrite = 0x0003'0018,
-  writerEndLine = 0x0003'0020,
   writerClose = 0x0003'0028,
-  // Console and command processor.
+  // Console.
   moveCursor = 0x0004'0010,
-  shellCommand = 0x0004'0018,
-  // Run control and analysis.
-  resumeAtEnd = 0x0005'0010,
-  callerEntry = 0x0005'0018,
+};
+
+// The run error numbers, each named after the message the failure report
+// prints for it. They are plain int constants rather than a scoped type: a
+// RunError's number is printed in the failure report and becomes the exit
+// status, and boards' batch files test that status by its number.
+enum ErrorNumber : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kResumeWithoutError = 20,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
 };
 
 struct RunError : std::exception {
-  int number;  // 1 ... 255, see errorMessage
+  int number;  // an ErrorNumber, see errorMessage
   Site site;   // the operation that failed
 
   RunError(int number, Site site) noexcept : number(number), site(site) {}

@@ -31,24 +31,24 @@ const SysCalls& realSysCalls() { return kRealCalls; }
 
 SysCalls& sysCalls() { return gCalls; }
 
-int runErrorFor(int errnoValue, FileUse use) {
+ErrorNumber runErrorFor(int errnoValue, FileUse use) {
   switch (errnoValue) {
-    case ENOENT: return use == FileUse::reading ? 53 : 76;
+    case ENOENT: return use == FileUse::reading ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
-    case ELOOP: return 76;
+    case ELOOP: return kPathNotFound;
     case EISDIR:
     case EACCES:
     case EPERM:
-    case EROFS: return 75;
+    case EROFS: return kPathFileAccessError;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 61;
+    case EFBIG: return kDiskFull;
     case EMFILE:
-    case ENFILE: return use == FileUse::reading ? 53 : 67;
+    case ENFILE: return use == FileUse::reading ? kFileNotFound : kTooManyFiles;
     case EBUSY:
-    case ETXTBSY: return 70;
-    case ENAMETOOLONG: return 64;
-    default: return 75;
+    case ETXTBSY: return kPermissionDenied;
+    case ENAMETOOLONG: return kBadFileName;
+    default: return kPathFileAccessError;
   }
 }
 

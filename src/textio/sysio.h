@@ -1,9 +1,10 @@
 #pragma once
-// The few file-system calls that the item reader, the text writer and the
-// path mapping make, gathered in one replaceable table. Every call in the
-// program's file layer goes through sysCalls(), so a test can make a single
-// call fail with "disk full", "access denied" or an I/O error and check that
-// a report on disk stays as it was, without needing a real faulty disk.
+// The few file-system calls that the item reader, the text writer, the path
+// mapping and the command processor's TYPE make, gathered in one replaceable
+// table. Every call in the program's file layer goes through sysCalls(), so
+// a test can make a single call fail with "disk full", "access denied" or an
+// I/O error and check that a report on disk stays as it was, or what a
+// bulletin that cannot be read shows, without needing a real faulty disk.
 //
 // Each entry behaves like the POSIX call of the same name: it returns -1 (or
 // nullptr) and sets errno on failure. The defaults are the real calls.
@@ -11,6 +12,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include "textio/run_error.h"
 
 namespace calloscn {
 
@@ -67,6 +70,6 @@ enum class FileUse { reading, writing };
 //   EISDIR, EACCES, EPERM, EROFS 75; ENOSPC, EDQUOT, EFBIG 61;
 //   EMFILE, ENFILE 53 for reading, 67 for writing; EBUSY, ETXTBSY 70;
 //   ENAMETOOLONG 64; anything else 75.
-int runErrorFor(int errnoValue, FileUse use);
+ErrorNumber runErrorFor(int errnoValue, FileUse use);
 
 }  // namespace calloscn

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "textio/file_registry.h"
-#include "textio/number_forms.h"
 #include "textio/paths.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
@@ -39,29 +41,31 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file that receives a report, once the links are followed.
+struct ReportFile {
+  std::string path;
+  std::optional<struct stat> existing;  // the file there already; nothing for a new one
+};
+
 // The file that a report at `path` really is: a symbolic link is followed
 // to its target, so the operator's link stays in place and the file it
-// points to receives the new report. `exists` tells whether that file is
-// there already; `st` then describes it.
-std::string followLinks(std::string path, bool& exists, struct stat& st) {
+// points to receives the new report.
+ReportFile followLinks(std::string path) {
   const SysCalls& sys = sysCalls();
   for (int links = 0;; ++links) {
+    struct stat st;
     if (sys.lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) failWith(errno, Site::writerOpen);
-      exists = false;
-      return path;
+      return {std::move(path), std::nullopt};
     }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return path;
-    }
-    if (links == kMaxLinks) throw RunError(76, Site::writerOpen);
+    if (!S_ISLNK(st.st_mode)) return {std::move(path), st};
+    if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen);
     char link[PATH_MAX];
     ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
     if (n < 0) failWith(errno, Site::writerOpen);
-    if (static_cast<size_t>(n) == sizeof link) throw RunError(64, Site::writerOpen);
+    if (static_cast<size_t>(n) == sizeof link) throw RunError(kBadFileName, Site::writerOpen);
     std::string target(link, static_cast<size_t>(n));
-    if (target.empty()) throw RunError(76, Site::writerOpen);
+    if (target.empty()) throw RunError(kPathNotFound, Site::writerOpen);
     path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
   }
 }
@@ -128,7 +132,7 @@ struct TextWriter::State {
   }
 
   void append(std::string_view text, Site site) {
-    if (fd < 0) throw RunError(52, site);
+    if (fd < 0) throw RunError(kBadFileNameOrNumber, site);
     if (buffer.size() + text.size() > kBufferSize) {
       flush(site);
       if (text.size() >= kBufferSize) {
@@ -140,38 +144,38 @@ struct TextWriter::State {
   }
 };
 
-TextWriter::TextWriter() : state_(new State(this)) {}
+TextWriter::TextWriter() : state_(std::make_unique<State>(this)) {}
 
 TextWriter::~TextWriter() {
   // A report that was not closed is incomplete; it never replaces the
   // previous one.
   if (state_->fd >= 0) state_->discard();
-  delete state_;
 }
 
 void TextWriter::open(std::string_view path) {
   State& s = *state_;
   const Site site = Site::writerOpen;
-  if (s.fd >= 0) throw RunError(55, site);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, site);
   const SysCalls& sys = sysCalls();
 
-  bool exists = false;
-  struct stat st;
-  std::string target = followLinks(hostPath(path, site), exists, st);
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) throw RunError(75, site);
+  const ReportFile report = followLinks(hostPath(path, site));
+  const std::string& target = report.path;
+  const std::optional<struct stat>& existing = report.existing;
+  if (existing) {
+    if (!S_ISREG(existing->st_mode)) throw RunError(kPathFileAccessError, site);
     // The report will be a new file, but it is refused where the old one
     // could not have been written: a read-only file or file system. Asked
     // without opening it, so nothing watching the old report sees it
     // touched.
     if (sys.eaccess(target.c_str(), W_OK) != 0) failWith(errno, site);
-    if (file_registry::contains({st.st_dev, st.st_ino, {}})) throw RunError(55, site);
+    if (file_registry::contains({existing->st_dev, existing->st_ino, {}}))
+      throw RunError(kFileAlreadyOpen, site);
   }
   std::string directory = directoryOf(target);
   std::string name = nameOf(target);
   struct stat dirSt;
   if (sys.stat(directory.c_str(), &dirSt) != 0) failWith(errno, site);
-  if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(55, site);
+  if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(kFileAlreadyOpen, site);
 
   std::string tempPath;
   int fd = -1;
@@ -181,16 +185,16 @@ void TextWriter::open(std::string_view path) {
     // 0666 is narrowed by the umask, as for any new file.
     fd = sys.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno != EEXIST && errno != EINTR) failWith(errno, site);
-    if (fd < 0 && attempt == 1000) throw RunError(67, site);
+    if (fd < 0 && attempt == 1000) throw RunError(kTooManyFiles, site);
   }
   s.fd = fd;
   s.target = target;
   s.tempPath = tempPath;
-  if (exists) {
+  if (existing) {
     // The replaced report keeps its owner where the process may set it, and
     // its permission bits.
-    (void)sys.fchown(fd, st.st_uid, st.st_gid);
-    if (sys.fchmod(fd, st.st_mode & 0777) != 0) s.fail(errno, site);
+    (void)sys.fchown(fd, existing->st_uid, existing->st_gid);
+    if (sys.fchmod(fd, existing->st_mode & 0777) != 0) s.fail(errno, site);
   }
   s.buffer.reserve(kBufferSize);
   // A run that ends by exit() while a report is unfinished must not leave
@@ -199,26 +203,14 @@ void TextWriter::open(std::string_view path) {
   (void)atExitRegistered;
   gUnfinished.push_back(this);
   s.tickets[0] = file_registry::add({dirSt.st_dev, dirSt.st_ino, name});
-  if (exists) s.tickets[1] = file_registry::add({st.st_dev, st.st_ino, {}});
+  if (existing) s.tickets[1] = file_registry::add({existing->st_dev, existing->st_ino, {}});
 }
 
 void TextWriter::discardUnfinishedReports() noexcept {
   while (!gUnfinished.empty()) gUnfinished.back()->state_->discard();
 }
 
-bool TextWriter::isOpen() const { return state_->fd >= 0; }
-
 void TextWriter::write(std::string_view text) { state_->append(text, Site::writerWrite); }
-
-void TextWriter::writeNumber(long long value) {
-  state_->append(printForm(value), Site::writerWrite);
-}
-
-void TextWriter::writeNumber(float value) {
-  state_->append(printForm(value), Site::writerWrite);
-}
-
-void TextWriter::endLine() { state_->append("\r\n", Site::writerEndLine); }
 
 void TextWriter::close() {
   State& s = *state_;

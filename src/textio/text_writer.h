@@ -1,10 +1,11 @@
 #pragma once
-// Report files written line by line, lines ended by CR LF. A report is never
-// left half-written: the bytes go to a temporary file beside the target,
-// which close() flushes to disk and renames over the target. If anything
-// fails, or the writer is destroyed without close(), the previous file stays
-// as it was and the temporary file is removed.
+// Report files. A report is never left half-written: the bytes go to a
+// temporary file beside the target, which close() flushes to disk and
+// renames over the target. If anything fails, or the writer is destroyed
+// without close(), the previous file stays as it was and the temporary file
+// is removed.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,8 @@ class TextWriter {
 
   // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers.
   void open(std::string_view path);
-  bool isOpen() const;
+  // Appends the bytes as they are; a report ends its own lines.
   void write(std::string_view text);
-  void writeNumber(long long value);   // printForm of a whole number
-  void writeNumber(int value) { writeNumber(static_cast<long long>(value)); }
-  void writeNumber(float value);       // printForm of a single
-  void endLine();                      // CR LF
   // Writes out, flushes to disk, replaces the target. RunError 61 (disk
   // full), 75 (write failure). Closing a writer that is not open does nothing.
   void close();
@@ -37,7 +34,7 @@ class TextWriter {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace calloscn

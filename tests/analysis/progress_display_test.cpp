@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/caller_log_scan.h"
+#include "textio/number_forms.h"
 
 namespace calloscn {
 namespace {
@@ -40,7 +41,7 @@ void printEntry(Console& con, const Tallies& t, const CallRecord& r, bool accept
   endLine(con);
   tabTo(con, 2);
   write(con, "Connected at Baud:");
-  writeNumber(con, r.baud);
+  write(con, printForm(r.baud));
   endLine(con);
 }
 

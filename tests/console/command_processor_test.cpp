@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "textio/sysio.h"
 
 namespace calloscn {
 namespace {
@@ -198,6 +203,134 @@ TEST_F(CommandProcessorTest, ControlBytesInANameAreShownNotObeyed) {
   EXPECT_EQ(trimmed(con_, 3), "Invalid file name - " + name);
   EXPECT_EQ(con_.beeps, 0);
   EXPECT_EQ(con_.row, 4);
+}
+
+// Tests of the error paths of TYPE follow. The file system's calls fail one
+// at a time, as they would for a bulletin with the wrong permissions or on a
+// failing disk; TYPE shows its message or stops, and the run goes on.
+
+// One answer of the injected read: the bytes it delivers, or the errno it
+// fails with.
+struct ReadStep {
+  std::string bytes;
+  int err = 0;
+};
+
+// What the injected calls do and what they saw. The table holds plain
+// function pointers, so the calls find their instructions here.
+struct Injected {
+  int openErrno = 0;             // open fails with this; 0: the real open
+  int fstatErrno = 0;            // fstat fails with this; 0: the real fstat
+  std::vector<ReadStep> reads;   // the answers of read; after them, the end of the file
+  bool scriptedReads = false;    // false: the real read
+  std::size_t readCalls = 0;
+  std::vector<int> opened;       // descriptors that open gave
+  std::vector<int> closed;       // descriptors given to close
+};
+Injected gInjected;
+
+class TypeFailureTest : public CommandProcessorTest {
+ protected:
+  void SetUp() override {
+    CommandProcessorTest::SetUp();
+    file("BULL.BBS", "the bulletin\r\n");
+    gInjected = Injected{};
+    sysCalls().open = [](const char* path, int flags, mode_t mode) {
+      if (gInjected.openErrno != 0) {
+        errno = gInjected.openErrno;
+        return -1;
+      }
+      int fd = realSysCalls().open(path, flags, mode);
+      if (fd >= 0) gInjected.opened.push_back(fd);
+      return fd;
+    };
+    sysCalls().fstat = [](int fd, struct stat* st) {
+      if (gInjected.fstatErrno != 0) {
+        errno = gInjected.fstatErrno;
+        return -1;
+      }
+      return realSysCalls().fstat(fd, st);
+    };
+    sysCalls().read = [](int fd, void* buffer, size_t count) -> ssize_t {
+      if (!gInjected.scriptedReads) return realSysCalls().read(fd, buffer, count);
+      std::size_t step = gInjected.readCalls++;
+      if (step >= gInjected.reads.size()) return 0;
+      const ReadStep& answer = gInjected.reads[step];
+      if (answer.err != 0) {
+        errno = answer.err;
+        return -1;
+      }
+      std::size_t n = std::min(count, answer.bytes.size());
+      std::memcpy(buffer, answer.bytes.data(), n);
+      return static_cast<ssize_t>(n);
+    };
+    sysCalls().close = [](int fd) {
+      gInjected.closed.push_back(fd);
+      return realSysCalls().close(fd);
+    };
+  }
+
+  SysCallsGuard guard_;
+};
+
+TEST_F(TypeFailureTest, AFileThatCannotBeOpenedGetsTheProcessorsMessage) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {EACCES, "Access denied - BULL.BBS"},
+      {ENOENT, "File not found - BULL.BBS"},
+      {EMFILE, "File not found - BULL.BBS"},
+      {EIO, "File not found - BULL.BBS"},
+  };
+  for (const auto& [err, text] : cases) {
+    SCOPED_TRACE(err);
+    clearScreen(con_);
+    gInjected.openErrno = err;
+    runShellCommand(con_, "TYPE BULL.BBS");
+    EXPECT_EQ(trimmed(con_, 1), text);
+    EXPECT_EQ(trimmed(con_, 2), "");
+    EXPECT_EQ(con_.row, 2);
+    EXPECT_EQ(con_.column, 1);
+    EXPECT_TRUE(gInjected.closed.empty());
+  }
+}
+
+TEST_F(TypeFailureTest, AFileThatCannotBeLookedAtIsAccessDeniedAndClosed) {
+  gInjected.fstatErrno = EIO;
+  runShellCommand(con_, "TYPE BULL.BBS");
+  EXPECT_EQ(trimmed(con_, 1), "Access denied - BULL.BBS");
+  EXPECT_EQ(trimmed(con_, 2), "");
+  EXPECT_EQ(con_.row, 2);
+  EXPECT_EQ(con_.column, 1);
+  ASSERT_EQ(gInjected.opened.size(), 1u);
+  EXPECT_EQ(gInjected.closed, gInjected.opened);
+}
+
+// A read that fails ends the file where it stands: what was shown stays,
+// no message follows, and the file is closed.
+TEST_F(TypeFailureTest, AReadErrorMidwayEndsTheFileQuietly) {
+  gInjected.scriptedReads = true;
+  gInjected.reads = {{"Hello\r\nWor"}, {"", EIO}, {"ld\r\n"}};
+  runShellCommand(con_, "TYPE BULL.BBS");
+  EXPECT_EQ(trimmed(con_, 1), "Hello");
+  EXPECT_EQ(trimmed(con_, 2), "Wor");
+  EXPECT_EQ(trimmed(con_, 3), "");
+  EXPECT_EQ(con_.row, 2);
+  EXPECT_EQ(con_.column, 4);
+  EXPECT_EQ(gInjected.readCalls, 2u);
+  ASSERT_EQ(gInjected.opened.size(), 1u);
+  EXPECT_EQ(gInjected.closed, gInjected.opened);
+}
+
+// An interrupted read is only tried again: nothing of the file is lost.
+TEST_F(TypeFailureTest, AnInterruptedReadLosesNothing) {
+  gInjected.scriptedReads = true;
+  gInjected.reads = {{"Hel"}, {"", EINTR}, {"lo\r\nWorld\r\n"}};
+  runShellCommand(con_, "TYPE BULL.BBS");
+  EXPECT_EQ(trimmed(con_, 1), "Hello");
+  EXPECT_EQ(trimmed(con_, 2), "World");
+  EXPECT_EQ(con_.row, 3);
+  EXPECT_EQ(con_.column, 1);
+  EXPECT_EQ(gInjected.readCalls, 4u);  // the last one finds the end of the file
+  EXPECT_EQ(gInjected.closed, gInjected.opened);
 }
 
 }  // namespace

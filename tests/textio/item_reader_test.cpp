@@ -72,6 +72,9 @@ void runCase(const Case& c) {
   EXPECT_TRUE(reader.atEnd());
 }
 
+// A closed reader answers every read with "Bad file name or number".
+bool isClosed(ItemReader& reader) { return errorOf([&] { reader.atEnd(); }) == 52; }
+
 std::string lfOnly(std::string bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i)
@@ -213,8 +216,7 @@ TEST(ItemReader, TextViewMatchesText) {
 
 TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
   ItemReader reader;
-  EXPECT_FALSE(reader.isOpen());
-  reader.close();
+  reader.close();  // closing a reader that is not open does nothing
   struct Op {
     std::function<void()> call;
     Site site;
@@ -240,7 +242,7 @@ TEST(ItemReader, OpeningAnOpenReaderIsFileAlreadyOpen) {
   // The first file is still the one being read.
   EXPECT_EQ(reader.readText(), "a");
   reader.close();
-  EXPECT_FALSE(reader.isOpen());
+  EXPECT_TRUE(isClosed(reader));
   reader.open(dir / "b.txt");
   EXPECT_EQ(reader.readText(), "b");
 }
@@ -267,7 +269,7 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
     };
     ItemReader reader;
     expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
-    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(isClosed(reader));
   }
 }
 
@@ -292,7 +294,7 @@ TEST(ItemReader, OnlyRegularFilesAreRead) {
       EXPECT_EQ(e.number, 75);
       EXPECT_EQ(e.site, Site::readerOpen);
     }
-    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(isClosed(reader));
   }
   ::close(writer);
 }
@@ -310,7 +312,7 @@ TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
     };
     expectRunError([&] { reader.readText(); }, 75, Site::readerByte);
   }
-  EXPECT_TRUE(reader.isOpen());
+  // Still open: the item that could not be read is read now.
   EXPECT_EQ(reader.readText(), "a");
 }
 

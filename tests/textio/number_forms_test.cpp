@@ -157,7 +157,7 @@ TEST(SingleForms, WholeSinglesPrintAsIntegersDo) {
   }
 }
 
-// --- roundToInteger, floorValue, toSingle ---------------------------------
+// --- roundToInteger, toSingle ---------------------------------------------
 
 TEST(RoundToInteger, NearestWithTiesToEven) {
   const std::vector<std::pair<double, int>> cases = {
@@ -181,17 +181,6 @@ TEST(RoundToInteger, OutsideTheRangeIsOverflow) {
     Outcome o = outcomeOf([&] { return static_cast<double>(roundToInteger(x)); });
     EXPECT_EQ(o.error, 6);
     EXPECT_EQ(o.site, Site::roundToInteger);
-  }
-}
-
-TEST(FloorValue, GreatestWholeNumberNotAbove) {
-  const std::vector<std::pair<double, double>> cases = {
-      {2.7, 2.0}, {2.0, 2.0}, {-0.5, -1.0}, {-2.7, -3.0}, {0.0, 0.0}, {1e300, 1e300},
-      {-32768.5, -32769.0},
-  };
-  for (const auto& [x, expected] : cases) {
-    SCOPED_TRACE(x);
-    EXPECT_EQ(floorValue(x), expected);
   }
 }
 

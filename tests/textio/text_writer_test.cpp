@@ -33,24 +33,24 @@ mode_t modeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-TEST(TextWriter, WritesItemsAsTheyComeAndEndsLinesWithCrLf) {
+// A closed writer refuses every write with "Bad file name or number"; an
+// empty write to an open one adds nothing.
+bool isClosed(TextWriter& writer) { return errorOf([&] { writer.write(""); }) == 52; }
+
+TEST(TextWriter, WritesTheBytesAsTheyCome) {
   TempDir dir;
   TextWriter writer;
   writer.open(dir / "CALLOSCN.LOG");
-  EXPECT_TRUE(writer.isOpen());
+  EXPECT_FALSE(isClosed(writer));
   writer.write("Calls:");
-  writer.writeNumber(7);
-  writer.writeNumber(-7);
-  writer.endLine();
-  writer.writeNumber(2400.0f);
+  writer.write(" 7 -7 \r\n");
+  writer.write(" 2400 ");
   writer.write("");
-  writer.write("bps");
-  writer.endLine();
+  writer.write("bps\r\n");
   writer.write(std::string(100, '\xdb'));  // a line is never broken by width
-  writer.write("\x1b[0m");
-  writer.endLine();
+  writer.write("\x1b[0m\r\n");
   writer.close();
-  EXPECT_FALSE(writer.isOpen());
+  EXPECT_TRUE(isClosed(writer));
   EXPECT_EQ(readFile(dir / "CALLOSCN.LOG"),
             "Calls: 7 -7 \r\n 2400 bps\r\n" + std::string(100, '\xdb') + "\x1b[0m\r\n");
   EXPECT_EQ(dir.names(), std::set<std::string>{"CALLOSCN.LOG"});
@@ -84,7 +84,7 @@ TEST(TextWriter, LargeReportsArriveInOrder) {
   for (int i = 0; i < 20000; ++i) {
     std::string line = "line " + std::to_string(i);
     writer.write(line);
-    writer.endLine();
+    writer.write("\r\n");
     expected += line + "\r\n";
   }
   std::string block(300'000, 'b');
@@ -227,7 +227,7 @@ TEST_F(WriterFailure, DiskFullWhileWriting) {
     return -1;
   };
   expectRunError([&] { writer.close(); }, 61, Site::writerClose);
-  EXPECT_FALSE(writer.isOpen());
+  EXPECT_TRUE(isClosed(writer));
   expectOldReportAlone();
   // The failed report is gone; the writer is closed and may be used again.
   EXPECT_EQ(errorOf([&] { writer.write("x"); }), 52);
@@ -322,12 +322,11 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
     SCOPED_TRACE(c.what);
     TextWriter writer;
     writer.open(dir / "report.txt");
-    writer.write("the new report");
-    writer.endLine();
+    writer.write("the new report\r\n");
     c.inject();
     EXPECT_EQ(errorOf([&] { writer.close(); }), c.number);
     sysCalls() = realSysCalls();
-    EXPECT_FALSE(writer.isOpen());
+    EXPECT_TRUE(isClosed(writer));
     expectOldReportAlone();
   }
 }
@@ -355,26 +354,15 @@ TEST_F(WriterFailure, OpenFailuresFollowTheFileSystemsAnswer) {
     };
     TextWriter writer;
     expectRunError([&] { writer.open(dir / "report.txt"); }, c.number, Site::writerOpen);
-    EXPECT_FALSE(writer.isOpen());
+    EXPECT_TRUE(isClosed(writer));
     expectOldReportAlone();
   }
 }
 
-TEST_F(WriterFailure, OperationsOnAClosedWriterAreBadFileNumber) {
+TEST_F(WriterFailure, WritingToAClosedWriterIsBadFileNumber) {
   TextWriter writer;
-  EXPECT_FALSE(writer.isOpen());
-  writer.close();
-  struct Op {
-    std::function<void()> call;
-    Site site;
-  };
-  const std::vector<Op> ops = {
-      {[&] { writer.write("x"); }, Site::writerWrite},
-      {[&] { writer.writeNumber(1); }, Site::writerWrite},
-      {[&] { writer.writeNumber(1.5f); }, Site::writerWrite},
-      {[&] { writer.endLine(); }, Site::writerEndLine},
-  };
-  for (const Op& op : ops) expectRunError(op.call, 52, op.site);
+  writer.close();  // closing a writer that is not open does nothing
+  expectRunError([&] { writer.write("x"); }, 52, Site::writerWrite);
   expectOldReportAlone();
 }
 
@@ -428,8 +416,8 @@ TEST_F(WriterFailure, UnfinishedReportsAreDiscardedAtTheEnd) {
   second.open(dir / "other.txt");
   first.write("unfinished");
   TextWriter::discardUnfinishedReports();
-  EXPECT_FALSE(first.isOpen());
-  EXPECT_FALSE(second.isOpen());
+  EXPECT_TRUE(isClosed(first));
+  EXPECT_TRUE(isClosed(second));
   expectOldReportAlone();
   // The writers are closed, not broken: the report may be written anew.
   first.open(dir / "report.txt");
@@ -467,8 +455,7 @@ TEST_F(WriterFailure, FileSizeLimitLeavesThePreviousReport) {
     writer.open(dir / "report.txt");
     return errorOf([&] {
       for (int i = 0; i < 10000; ++i) {
-        writer.write("a line of the bulletin that will not fit");
-        writer.endLine();
+        writer.write("a line of the bulletin that will not fit\r\n");
       }
       writer.close();
     });
