@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace calloscn {
 namespace {
@@ -24,10 +25,6 @@ using Screen = std::array<std::array<Cell, kColumns>, kRows>;
 constexpr long long kFrameNanoseconds = 40'000'000;  // 25 frames a second
 // One tick of the PC timer: 65536 periods of its 1193182 Hz clock.
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
-// The PC colour order (black, blue, green, cyan, red, magenta, brown, light
-// grey) in ANSI colour numbers; the mapping is its own inverse.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
@@ -63,8 +60,8 @@ std::string sgrFor(std::uint8_t attr) {
   if (attr & 0x80) s += ";5";
   int fg = attr & 0x07;
   int bg = (attr >> 4) & 0x07;
-  if (fg != 7) s += ";3" + std::to_string(kPcToAnsi[fg]);
-  if (bg != 0) s += ";4" + std::to_string(kPcToAnsi[bg]);
+  if (fg != 7) s += ";3" + std::to_string(ansiColourOfPc(fg));
+  if (bg != 0) s += ";4" + std::to_string(ansiColourOfPc(bg));
   s += 'm';
   return s;
 }
