@@ -15,18 +15,14 @@
 #include <cstdlib>
 
 #include "console/cp437.h"
-#include "console/pc_colours.h"
+#include "console/screen_renderer.h"
 
 namespace calloscn {
 namespace {
 
-using Screen = std::array<std::array<Cell, kColumns>, kRows>;
-
 constexpr long long kFrameNanoseconds = 40'000'000;  // 25 frames a second
 // One tick of the PC timer: 65536 periods of its 1193182 Hz clock.
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
-bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 long long nowNanoseconds(clockid_t clock) {
   timespec ts{};
@@ -49,25 +45,6 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the screen is gone; nothing more can be shown
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-// Light grey on black is the terminal's own default colour pair, so a plain
-// screen looks like the rest of the user's session; every other colour is
-// set explicitly.
-std::string sgrFor(std::uint8_t attr) {
-  std::string s = "\x1b[0";
-  if (attr & 0x08) s += ";1";
-  if (attr & 0x80) s += ";5";
-  int fg = attr & 0x07;
-  int bg = (attr >> 4) & 0x07;
-  if (fg != 7) s += ";3" + std::to_string(ansiColourOfPc(fg));
-  if (bg != 0) s += ";4" + std::to_string(ansiColourOfPc(bg));
-  s += 'm';
-  return s;
-}
-
-void moveTo(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
 // What a signal handler needs to give the user a usable terminal back. Only
@@ -105,6 +82,13 @@ extern "C" void onSignal(int sig) {
 
 extern "C" void onExit() { restoreTerminal(); }
 
+// The window's size, or 25 x 80 when the terminal does not tell it.
+WindowSize windowSize(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  return {};
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -113,7 +97,7 @@ struct Terminal::State {
   bool inTty = false;
   bool outTty = false;
   bool handleSignals = false;
-  std::array<std::string, 256> glyphs;
+  GlyphTable glyphs;
 
   // Keyboard.
   termios saved{};
@@ -121,12 +105,7 @@ struct Terminal::State {
   bool raw = false;
 
   // What the terminal shows, as far as this program drew it.
-  Screen shadow{};
-  bool terminalCleared = false;
-  int drawnRows = 0;
-  int drawnColumns = 0;
-  int cursorRow = 0;
-  int cursorColumn = 0;
+  DrawnScreen drawn;
   std::uint64_t drawnVersion = ~std::uint64_t{0};
   long drawnBeeps = 0;
   long long lastFrame = 0;
@@ -154,76 +133,6 @@ struct Terminal::State {
     tcsetattr(input, TCSANOW, &saved);
     raw = false;
     if (handleSignals) gRestore.modesChanged = 0;
-  }
-
-  void render(const Console& con, std::string& out) {
-    int rows = kRows;
-    int columns = kColumns;
-    winsize ws{};
-    if (ioctl(output, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      rows = std::min<int>(ws.ws_row, kRows);
-      columns = std::min<int>(ws.ws_col, kColumns);
-    }
-    bool hidden = false;
-    auto hide = [&] {
-      if (!hidden) out += "\x1b[?25l";
-      hidden = true;
-    };
-    // The first screen after the program cleared the console, or one after
-    // the window changed its size, starts from a cleared terminal. The
-    // normal screen is used, not the alternate one, so that the last screen
-    // stays in view after the run.
-    if (!terminalCleared || rows != drawnRows || columns != drawnColumns) {
-      hide();
-      out += "\x1b[0m\x1b[H\x1b[2J";
-      for (auto& r : shadow) r.fill(Cell{});
-      terminalCleared = true;
-      drawnRows = rows;
-      drawnColumns = columns;
-      cursorRow = 0;
-      if (handleSignals) gRestore.drawn = 1;
-    }
-    std::uint8_t sgr = kLightGrey;
-    int atRow = -1;
-    int atColumn = -1;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const Cell& cell = con.cells[r][c];
-        if (sameCell(cell, shadow[r][c])) continue;
-        hide();
-        if (atRow != r || atColumn != c) {
-          // A short run of unchanged cells in the colour in force is cheaper
-          // to write again than to step over with a cursor movement.
-          bool bridge = atRow == r && atColumn < c && c - atColumn <= 6;
-          for (int g = atColumn; bridge && g < c; ++g) bridge = con.cells[r][g].attr == sgr;
-          if (bridge) {
-            for (int g = atColumn; g < c; ++g) out += glyphs[con.cells[r][g].ch];
-          } else {
-            moveTo(out, r + 1, c + 1);
-          }
-        }
-        if (cell.attr != sgr) {
-          out += sgrFor(cell.attr);
-          sgr = cell.attr;
-        }
-        out += glyphs[cell.ch];
-        shadow[r][c] = cell;
-        atRow = r;
-        atColumn = c + 1;
-        // After the last column the terminal's cursor waits to wrap; the
-        // next cell is addressed explicitly.
-        if (atColumn >= columns) atRow = -1;
-      }
-    }
-    if (sgr != kLightGrey) out += "\x1b[0m";
-    int row = std::min(con.row, rows);
-    int column = std::min({con.column, kColumns, columns});
-    if (hidden || row != cursorRow || column != cursorColumn) {
-      moveTo(out, row, column);
-      cursorRow = row;
-      cursorColumn = column;
-    }
-    if (hidden) out += "\x1b[?25h";
   }
 
   std::string plainLines(const Console& con) const {
@@ -317,7 +226,10 @@ void Terminal::show(const Console& con) {
   std::string out;
   // Before the program first clears the screen, the terminal shows what it
   // showed before the run; the console's blank cells are not drawn over it.
-  if (con.cleared) s.render(con, out);
+  if (con.cleared) {
+    out = renderScreen(s.drawn, con, windowSize(s.output), s.glyphs);
+    if (s.handleSignals && s.drawn.cleared) gRestore.drawn = 1;
+  }
   for (long i = 0; i < newBeeps; ++i) out += '\a';
   writeAll(s.output, out);
 }
