@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "console/cp437.h"
+#include "console/plain_output.h"
 #include "console/screen_renderer.h"
 
 namespace calloscn {
@@ -111,7 +112,7 @@ struct Terminal::State {
   long long lastFrame = 0;
 
   // Plain output.
-  bool pendingReturn = false;
+  FilePlainText filePlainText;
   bool finished = false;
 
   std::array<struct sigaction, 4> oldActions{};
@@ -133,24 +134,6 @@ struct Terminal::State {
     tcsetattr(input, TCSANOW, &saved);
     raw = false;
     if (handleSignals) gRestore.modesChanged = 0;
-  }
-
-  std::string plainLines(const Console& con) const {
-    std::string out;
-    std::string pendingRows;
-    for (int r = 0; r < kRows; ++r) {
-      int end = kColumns;
-      while (end > 0 && (con.cells[r][end - 1].ch == ' ' || con.cells[r][end - 1].ch == 0)) --end;
-      if (end == 0) {
-        pendingRows += '\n';  // written only when a later row has text
-        continue;
-      }
-      out += pendingRows;
-      pendingRows.clear();
-      for (int c = 0; c < end; ++c) out += glyphs[con.cells[r][c].ch];
-      out += '\n';
-    }
-    return out;
   }
 };
 
@@ -236,35 +219,11 @@ void Terminal::show(const Console& con) {
 
 void Terminal::writePlain(std::string_view cp437Bytes) {
   State& s = *state_;
-  std::string out;
-  for (char ch : cp437Bytes) {
-    auto b = static_cast<std::uint8_t>(ch);
-    if (s.outTty) {
-      if (b == '\r' || b == '\n') {
-        out += ch;
-      } else {
-        out += s.glyphs[b];
-      }
-      continue;
-    }
-    // A file or pipe gets '\n' line ends.
-    if (s.pendingReturn) {
-      s.pendingReturn = false;
-      if (b == '\n') {
-        out += '\n';
-        continue;
-      }
-      out += '\r';
-    }
-    if (b == '\r') {
-      s.pendingReturn = true;
-    } else if (b == '\n') {
-      out += '\n';
-    } else {
-      out += s.glyphs[b];
-    }
+  if (s.outTty) {
+    writeAll(s.output, terminalPlainText(cp437Bytes, s.glyphs));
+  } else {
+    writeAll(s.output, s.filePlainText.convert(cp437Bytes, s.glyphs));
   }
-  writeAll(s.output, out);
 }
 
 void Terminal::pauseForKey(const Console& con, int seconds) {
@@ -325,8 +284,8 @@ void Terminal::finish(const Console& con) {
   if (s.outTty) {
     show(con);
   } else {
-    s.pendingReturn = false;
-    if (con.cleared) writeAll(s.output, s.plainLines(con));
+    s.filePlainText.end();
+    if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }
   s.leaveRaw();
 }
