@@ -1,22 +1,21 @@
 #include "console/terminal.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 
 #include "console/cp437.h"
 #include "console/plain_output.h"
 #include "console/screen_renderer.h"
+#include "console/terminal_restore.h"
 
 namespace calloscn {
 namespace {
@@ -48,41 +47,6 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// What a signal handler needs to give the user a usable terminal back. Only
-// one Terminal (the program's) registers here.
-struct Restore {
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t modesChanged = 0;
-  volatile sig_atomic_t drawn = 0;  // escape sequences were written
-  int input = -1;
-  int output = -1;
-  termios saved{};
-};
-Restore gRestore;
-constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void restoreTerminal() {
-  if (!gRestore.active) return;
-  if (gRestore.modesChanged) tcsetattr(gRestore.input, TCSANOW, &gRestore.saved);
-  if (gRestore.drawn) {
-    static const char kReset[] = "\x1b[0m\x1b[?25h";
-    ssize_t ignored = ::write(gRestore.output, kReset, sizeof kReset - 1);
-    (void)ignored;
-  }
-}
-
-// Installed with SA_RESETHAND: after restoring, the signal is raised again
-// and, once this handler returns, takes its default action.
-extern "C" void onSignal(int sig) {
-  int saved = errno;
-  restoreTerminal();
-  gRestore.active = 0;
-  raise(sig);
-  errno = saved;
-}
-
-extern "C" void onExit() { restoreTerminal(); }
-
 // The window's size, or 25 x 80 when the terminal does not tell it.
 WindowSize windowSize(int fd) {
   winsize ws{};
@@ -97,7 +61,7 @@ struct Terminal::State {
   int output = -1;
   bool inTty = false;
   bool outTty = false;
-  bool handleSignals = false;
+  std::unique_ptr<TerminalRestore> restore;  // null: no restore on signals
   GlyphTable glyphs;
 
   // Keyboard.
@@ -115,9 +79,6 @@ struct Terminal::State {
   FilePlainText filePlainText;
   bool finished = false;
 
-  std::array<struct sigaction, 4> oldActions{};
-  std::array<bool, 4> installed{};
-
   void enterRaw() {
     if (!haveSaved || raw) return;
     termios t = saved;
@@ -126,14 +87,14 @@ struct Terminal::State {
     t.c_cc[VTIME] = 0;
     // TCSANOW keeps keys typed before the start for the shell after the run.
     if (tcsetattr(input, TCSANOW, &t) == 0) raw = true;
-    if (handleSignals) gRestore.modesChanged = raw;
+    if (restore) restore->keyboardModesChanged(raw);
   }
 
   void leaveRaw() {
     if (!raw) return;
     tcsetattr(input, TCSANOW, &saved);
     raw = false;
-    if (handleSignals) gRestore.modesChanged = 0;
+    if (restore) restore->keyboardModesChanged(false);
   }
 };
 
@@ -146,45 +107,18 @@ Terminal::Terminal(const TerminalFiles& files) : state_(new State) {
   s.inTty = files.input >= 0 && isatty(files.input) == 1;
   s.outTty = files.output >= 0 && isatty(files.output) == 1;
   s.glyphs = glyphsFor(files.charset.empty() ? localeCharset() : files.charset);
-  s.handleSignals = files.handleSignals && (s.inTty || s.outTty) && !gRestore.active;
-
-  if (s.handleSignals) {
-    gRestore.input = s.input;
-    gRestore.output = s.output;
-    gRestore.modesChanged = 0;
-    gRestore.drawn = 0;
+  if (files.handleSignals && (s.inTty || s.outTty) && !TerminalRestore::held()) {
+    s.restore = std::make_unique<TerminalRestore>(s.input, s.output);
   }
   if (s.inTty && tcgetattr(s.input, &s.saved) == 0) {
     s.haveSaved = true;
-    if (s.handleSignals) gRestore.saved = s.saved;
+    if (s.restore) s.restore->keepKeyboardModes(s.saved);
     s.enterRaw();
-  }
-  if (s.handleSignals) {
-    gRestore.active = 1;
-    static bool exitHandler = false;
-    if (!exitHandler) exitHandler = std::atexit(onExit) == 0;
-    for (int i = 0; i < 4; ++i) {
-      struct sigaction old {};
-      if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-      if (old.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-      struct sigaction sa {};
-      sa.sa_handler = onSignal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESETHAND;
-      if (sigaction(kSignals[i], &sa, &s.oldActions[i]) == 0) s.installed[i] = true;
-    }
   }
 }
 
 Terminal::~Terminal() {
-  State& s = *state_;
-  s.leaveRaw();
-  if (s.handleSignals) {
-    for (int i = 0; i < 4; ++i) {
-      if (s.installed[i]) sigaction(kSignals[i], &s.oldActions[i], nullptr);
-    }
-    gRestore.active = 0;
-  }
+  state_->leaveRaw();
   delete state_;
 }
 
@@ -211,7 +145,7 @@ void Terminal::show(const Console& con) {
   // showed before the run; the console's blank cells are not drawn over it.
   if (con.cleared) {
     out = renderScreen(s.drawn, con, windowSize(s.output), s.glyphs);
-    if (s.handleSignals && s.drawn.cleared) gRestore.drawn = 1;
+    if (s.restore && s.drawn.cleared) s.restore->screenDrawn();
   }
   for (long i = 0; i < newBeeps; ++i) out += '\a';
   writeAll(s.output, out);
