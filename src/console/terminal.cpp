@@ -1,18 +1,14 @@
 #include "console/terminal.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "console/cp437.h"
+#include "console/keyboard.h"
+#include "console/monotonic_clock.h"
 #include "console/plain_output.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_restore.h"
@@ -20,23 +16,10 @@
 namespace calloscn {
 namespace {
 
-constexpr long long kFrameNanoseconds = 40'000'000;  // 25 frames a second
-// One tick of the PC timer: 65536 periods of its 1193182 Hz clock.
-constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
-long long nowNanoseconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
-void sleepUntil(long long deadline) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(deadline / 1'000'000'000LL);
-  ts.tv_nsec = static_cast<long>(deadline % 1'000'000'000LL);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
+// Frames are drawn at most 25 times a second: as fast as the eye follows
+// the progress display, and seldom enough that drawing costs the scan of a
+// long caller log next to nothing.
+constexpr long long kFrameNanoseconds = 40 * kNanosecondsPerMillisecond;
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -57,19 +40,19 @@ WindowSize windowSize(int fd) {
 }  // namespace
 
 struct Terminal::State {
-  int input = -1;
-  int output = -1;
-  bool inTty = false;
-  bool outTty = false;
-  std::unique_ptr<TerminalRestore> restore;  // null: no restore on signals
+  explicit State(const TerminalFiles& files);
+
+  int output;
+  bool inTty;
+  bool outTty;
   GlyphTable glyphs;
 
-  // Keyboard.
-  termios saved{};
-  bool haveSaved = false;
-  bool raw = false;
+  // Declared before the keyboard, which tells it of mode changes: the
+  // keyboard's modes are set back first, then the handlers removed.
+  std::unique_ptr<TerminalRestore> restore;  // null: no restore on signals
+  Keyboard keyboard;
 
-  // What the terminal shows, as far as this program drew it.
+  // The screen.
   DrawnScreen drawn;
   std::uint64_t drawnVersion = ~std::uint64_t{0};
   long drawnBeeps = 0;
@@ -78,49 +61,23 @@ struct Terminal::State {
   // Plain output.
   FilePlainText filePlainText;
   bool finished = false;
-
-  void enterRaw() {
-    if (!haveSaved || raw) return;
-    termios t = saved;
-    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    // TCSANOW keeps keys typed before the start for the shell after the run.
-    if (tcsetattr(input, TCSANOW, &t) == 0) raw = true;
-    if (restore) restore->keyboardModesChanged(raw);
-  }
-
-  void leaveRaw() {
-    if (!raw) return;
-    tcsetattr(input, TCSANOW, &saved);
-    raw = false;
-    if (restore) restore->keyboardModesChanged(false);
-  }
 };
+
+Terminal::State::State(const TerminalFiles& files)
+    : output(files.output),
+      inTty(files.input >= 0 && isatty(files.input) == 1),
+      outTty(files.output >= 0 && isatty(files.output) == 1),
+      glyphs(glyphsFor(files.charset.empty() ? localeCharset() : files.charset)),
+      restore(files.handleSignals && (inTty || outTty) && !TerminalRestore::held()
+                  ? std::make_unique<TerminalRestore>(files.input, files.output)
+                  : nullptr),
+      keyboard(inTty ? files.input : -1, restore.get()) {}
 
 Terminal::Terminal() : Terminal(TerminalFiles{}) {}
 
-Terminal::Terminal(const TerminalFiles& files) : state_(new State) {
-  State& s = *state_;
-  s.input = files.input;
-  s.output = files.output;
-  s.inTty = files.input >= 0 && isatty(files.input) == 1;
-  s.outTty = files.output >= 0 && isatty(files.output) == 1;
-  s.glyphs = glyphsFor(files.charset.empty() ? localeCharset() : files.charset);
-  if (files.handleSignals && (s.inTty || s.outTty) && !TerminalRestore::held()) {
-    s.restore = std::make_unique<TerminalRestore>(s.input, s.output);
-  }
-  if (s.inTty && tcgetattr(s.input, &s.saved) == 0) {
-    s.haveSaved = true;
-    if (s.restore) s.restore->keepKeyboardModes(s.saved);
-    s.enterRaw();
-  }
-}
+Terminal::Terminal(const TerminalFiles& files) : state_(std::make_unique<State>(files)) {}
 
-Terminal::~Terminal() {
-  state_->leaveRaw();
-  delete state_;
-}
+Terminal::~Terminal() = default;
 
 bool Terminal::outputIsTerminal() const { return state_->outTty; }
 
@@ -164,52 +121,10 @@ void Terminal::pauseForKey(const Console& con, int seconds) {
   State& s = *state_;
   if (!s.outTty) return;
   show(con);
-  if (seconds < 0 || (seconds == 0 && !s.inTty)) return;
-  long long ticks = 18LL * seconds + std::llround(seconds / 5.0);
-  long long start = nowNanoseconds(CLOCK_MONOTONIC);
-  long long deadline = start + static_cast<long long>(std::llround(ticks * kTickSeconds * 1e9));
-  if (!s.inTty) {
-    sleepUntil(deadline);
-    return;
-  }
-  // Keys waiting before the pause do not end it; a key that arrives during
-  // it does, and is left unread for whatever reads the keyboard next.
-  int before = 0;
-  if (ioctl(s.input, FIONREAD, &before) != 0) return;
-  for (;;) {
-    int waiting = 0;
-    if (ioctl(s.input, FIONREAD, &waiting) != 0 || waiting > before) return;
-    before = std::min(before, waiting);
-    long long timeout = 100'000'000;
-    if (seconds > 0) {
-      long long left = deadline - nowNanoseconds(CLOCK_MONOTONIC);
-      if (left <= 0) return;
-      timeout = std::min(timeout, left);
-    }
-    if (before == 0) {
-      // Nothing waits: poll() sleeps until the first key.
-      pollfd p{s.input, POLLIN, 0};
-      int r = poll(&p, 1, static_cast<int>((timeout + 999'999) / 1'000'000));
-      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
-    } else {
-      // Typed-ahead keys keep poll() from sleeping; look again shortly.
-      sleepUntil(nowNanoseconds(CLOCK_MONOTONIC) + std::min(timeout, 10'000'000LL));
-    }
-  }
+  s.keyboard.waitForKey(seconds);
 }
 
-void Terminal::awaitKeyPress() {
-  State& s = *state_;
-  if (!s.inTty) return;
-  bool wasRaw = s.raw;
-  s.enterRaw();
-  sleepUntil(nowNanoseconds(CLOCK_MONOTONIC) + 200'000'000);
-  tcflush(s.input, TCIFLUSH);
-  char key = 0;
-  while (::read(s.input, &key, 1) < 0 && errno == EINTR) {
-  }
-  if (!wasRaw) s.leaveRaw();
-}
+void Terminal::awaitKeyPress() { state_->keyboard.awaitKeyPress(); }
 
 void Terminal::finish(const Console& con) {
   State& s = *state_;
@@ -221,7 +136,7 @@ void Terminal::finish(const Console& con) {
     s.filePlainText.end();
     if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }
-  s.leaveRaw();
+  s.keyboard.leaveRaw();
 }
 
 }  // namespace calloscn
