@@ -4,12 +4,6 @@
 
 namespace calloscn {
 
-long long nowNanoseconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<long long>(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
-}
-
 void sleepUntil(long long deadline) {
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(deadline / kNanosecondsPerSecond);

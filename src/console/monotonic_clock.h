@@ -12,8 +12,12 @@ inline constexpr long long kNanosecondsPerMillisecond = 1'000'000;
 
 // Nanoseconds on the given monotonic clock: CLOCK_MONOTONIC for waits, or
 // the cheaper and coarser CLOCK_MONOTONIC_COARSE where a few milliseconds do
-// not matter.
-long long nowNanoseconds(clockid_t clock);
+// not matter. Inline: the frame pacing asks for every caller entry.
+inline long long nowNanoseconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<long long>(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
+}
 
 // Sleeps until deadline (nanoseconds on CLOCK_MONOTONIC); a signal that
 // interrupts the sleep does not end it early.
