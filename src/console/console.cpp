@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/pc_colours.h"
 #include "textio/number_forms.h"
 #include "textio/run_error.h"
 
@@ -66,11 +67,6 @@ void putTeletype(Console& con, std::uint8_t ch) {
   }
 }
 
-// ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan, white)
-// in the order of the PC's colour attribute (black, blue, green, cyan, red,
-// magenta, brown, light grey).
-constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void selectGraphicRendition(Console& con, const TeletypeState& tty) {
   int count = std::max(tty.paramCount, 1);  // "ESC [ m" is "ESC [ 0 m"
   for (int i = 0; i < count; ++i) {
@@ -89,11 +85,11 @@ void selectGraphicRendition(Console& con, const TeletypeState& tty) {
     } else if (p == 25) {
       a &= 0x7F;
     } else if (p >= 30 && p <= 37) {
-      a = static_cast<std::uint8_t>((a & 0xF8) | kAnsiToPc[p - 30]);
+      a = static_cast<std::uint8_t>((a & 0xF8) | pcColourOfAnsi(p - 30));
     } else if (p == 39) {
       a = static_cast<std::uint8_t>((a & 0xF8) | 0x07);
     } else if (p >= 40 && p <= 47) {
-      a = static_cast<std::uint8_t>((a & 0x8F) | kAnsiToPc[p - 40] << 4);
+      a = static_cast<std::uint8_t>((a & 0x8F) | pcColourOfAnsi(p - 40) << 4);
     } else if (p == 49) {
       a &= 0x8F;
     }

@@ -114,7 +114,7 @@ char32_t cp437Unicode(std::uint8_t byte) { return table().unicode[byte]; }
 
 const std::string& cp437Utf8(std::uint8_t byte) { return table().utf8[byte]; }
 
-std::array<std::string, 256> glyphsFor(std::string_view charset) {
+GlyphTable glyphsFor(std::string_view charset) {
   const Cp437Table& t = table();
   std::array<std::string, 256> glyphs;
   if (isUtf8Name(charset)) {

@@ -20,11 +20,14 @@ char32_t cp437Unicode(std::uint8_t byte);
 // The same glyph as UTF-8 text.
 const std::string& cp437Utf8(std::uint8_t byte);
 
+// The text that shows each code-page-437 byte, indexed by the byte.
+using GlyphTable = std::array<std::string, 256>;
+
 // The glyph of every byte in the named character set (an iconv name such as
 // "UTF-8", "ISO-8859-1" or "ANSI_X3.4-1968"). A character the set lacks is
 // transliterated when that gives exactly one character, so that every
 // glyph still fills one screen cell; otherwise it becomes "?".
-std::array<std::string, 256> glyphsFor(std::string_view charset);
+GlyphTable glyphsFor(std::string_view charset);
 
 // The character set of the LC_CTYPE locale. When the program still runs in
 // the "C" locale, the locale is first taken from the environment

@@ -1,49 +1,25 @@
 #include "console/terminal.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "console/cp437.h"
+#include "console/keyboard.h"
+#include "console/monotonic_clock.h"
+#include "console/plain_output.h"
+#include "console/screen_renderer.h"
+#include "console/terminal_restore.h"
 
 namespace calloscn {
 namespace {
 
-using Screen = std::array<std::array<Cell, kColumns>, kRows>;
-
-constexpr long long kFrameNanoseconds = 40'000'000;  // 25 frames a second
-// One tick of the PC timer: 65536 periods of its 1193182 Hz clock.
-constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
-// The PC colour order (black, blue, green, cyan, red, magenta, brown, light
-// grey) in ANSI colour numbers; the mapping is its own inverse.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
-
-long long nowNanoseconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
-void sleepUntil(long long deadline) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(deadline / 1'000'000'000LL);
-  ts.tv_nsec = static_cast<long>(deadline % 1'000'000'000LL);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
+// Frames are drawn at most 25 times a second: as fast as the eye follows
+// the progress display, and seldom enough that drawing costs the scan of a
+// long caller log next to nothing.
+constexpr long long kFrameNanoseconds = 40 * kNanosecondsPerMillisecond;
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -54,250 +30,54 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// Light grey on black is the terminal's own default colour pair, so a plain
-// screen looks like the rest of the user's session; every other colour is
-// set explicitly.
-std::string sgrFor(std::uint8_t attr) {
-  std::string s = "\x1b[0";
-  if (attr & 0x08) s += ";1";
-  if (attr & 0x80) s += ";5";
-  int fg = attr & 0x07;
-  int bg = (attr >> 4) & 0x07;
-  if (fg != 7) s += ";3" + std::to_string(kPcToAnsi[fg]);
-  if (bg != 0) s += ";4" + std::to_string(kPcToAnsi[bg]);
-  s += 'm';
-  return s;
+// The window's size, or 25 x 80 when the terminal does not tell it.
+WindowSize windowSize(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  return {};
 }
-
-void moveTo(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
-
-// What a signal handler needs to give the user a usable terminal back. Only
-// one Terminal (the program's) registers here.
-struct Restore {
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t modesChanged = 0;
-  volatile sig_atomic_t drawn = 0;  // escape sequences were written
-  int input = -1;
-  int output = -1;
-  termios saved{};
-};
-Restore gRestore;
-constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void restoreTerminal() {
-  if (!gRestore.active) return;
-  if (gRestore.modesChanged) tcsetattr(gRestore.input, TCSANOW, &gRestore.saved);
-  if (gRestore.drawn) {
-    static const char kReset[] = "\x1b[0m\x1b[?25h";
-    ssize_t ignored = ::write(gRestore.output, kReset, sizeof kReset - 1);
-    (void)ignored;
-  }
-}
-
-// Installed with SA_RESETHAND: after restoring, the signal is raised again
-// and, once this handler returns, takes its default action.
-extern "C" void onSignal(int sig) {
-  int saved = errno;
-  restoreTerminal();
-  gRestore.active = 0;
-  raise(sig);
-  errno = saved;
-}
-
-extern "C" void onExit() { restoreTerminal(); }
 
 }  // namespace
 
 struct Terminal::State {
-  int input = -1;
-  int output = -1;
-  bool inTty = false;
-  bool outTty = false;
-  bool handleSignals = false;
-  std::array<std::string, 256> glyphs;
+  explicit State(const TerminalFiles& files);
 
-  // Keyboard.
-  termios saved{};
-  bool haveSaved = false;
-  bool raw = false;
+  int output;
+  bool inTty;
+  bool outTty;
+  GlyphTable glyphs;
 
-  // What the terminal shows, as far as this program drew it.
-  Screen shadow{};
-  bool terminalCleared = false;
-  int drawnRows = 0;
-  int drawnColumns = 0;
-  int cursorRow = 0;
-  int cursorColumn = 0;
+  // Declared before the keyboard, which tells it of mode changes: the
+  // keyboard's modes are set back first, then the handlers removed.
+  std::unique_ptr<TerminalRestore> restore;  // null: no restore on signals
+  Keyboard keyboard;
+
+  // The screen.
+  DrawnScreen drawn;
   std::uint64_t drawnVersion = ~std::uint64_t{0};
   long drawnBeeps = 0;
   long long lastFrame = 0;
 
   // Plain output.
-  bool pendingReturn = false;
+  FilePlainText filePlainText;
   bool finished = false;
-
-  std::array<struct sigaction, 4> oldActions{};
-  std::array<bool, 4> installed{};
-
-  void enterRaw() {
-    if (!haveSaved || raw) return;
-    termios t = saved;
-    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    // TCSANOW keeps keys typed before the start for the shell after the run.
-    if (tcsetattr(input, TCSANOW, &t) == 0) raw = true;
-    if (handleSignals) gRestore.modesChanged = raw;
-  }
-
-  void leaveRaw() {
-    if (!raw) return;
-    tcsetattr(input, TCSANOW, &saved);
-    raw = false;
-    if (handleSignals) gRestore.modesChanged = 0;
-  }
-
-  void render(const Console& con, std::string& out) {
-    int rows = kRows;
-    int columns = kColumns;
-    winsize ws{};
-    if (ioctl(output, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      rows = std::min<int>(ws.ws_row, kRows);
-      columns = std::min<int>(ws.ws_col, kColumns);
-    }
-    bool hidden = false;
-    auto hide = [&] {
-      if (!hidden) out += "\x1b[?25l";
-      hidden = true;
-    };
-    // The first screen after the program cleared the console, or one after
-    // the window changed its size, starts from a cleared terminal. The
-    // normal screen is used, not the alternate one, so that the last screen
-    // stays in view after the run.
-    if (!terminalCleared || rows != drawnRows || columns != drawnColumns) {
-      hide();
-      out += "\x1b[0m\x1b[H\x1b[2J";
-      for (auto& r : shadow) r.fill(Cell{});
-      terminalCleared = true;
-      drawnRows = rows;
-      drawnColumns = columns;
-      cursorRow = 0;
-      if (handleSignals) gRestore.drawn = 1;
-    }
-    std::uint8_t sgr = kLightGrey;
-    int atRow = -1;
-    int atColumn = -1;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const Cell& cell = con.cells[r][c];
-        if (sameCell(cell, shadow[r][c])) continue;
-        hide();
-        if (atRow != r || atColumn != c) {
-          // A short run of unchanged cells in the colour in force is cheaper
-          // to write again than to step over with a cursor movement.
-          bool bridge = atRow == r && atColumn < c && c - atColumn <= 6;
-          for (int g = atColumn; bridge && g < c; ++g) bridge = con.cells[r][g].attr == sgr;
-          if (bridge) {
-            for (int g = atColumn; g < c; ++g) out += glyphs[con.cells[r][g].ch];
-          } else {
-            moveTo(out, r + 1, c + 1);
-          }
-        }
-        if (cell.attr != sgr) {
-          out += sgrFor(cell.attr);
-          sgr = cell.attr;
-        }
-        out += glyphs[cell.ch];
-        shadow[r][c] = cell;
-        atRow = r;
-        atColumn = c + 1;
-        // After the last column the terminal's cursor waits to wrap; the
-        // next cell is addressed explicitly.
-        if (atColumn >= columns) atRow = -1;
-      }
-    }
-    if (sgr != kLightGrey) out += "\x1b[0m";
-    int row = std::min(con.row, rows);
-    int column = std::min({con.column, kColumns, columns});
-    if (hidden || row != cursorRow || column != cursorColumn) {
-      moveTo(out, row, column);
-      cursorRow = row;
-      cursorColumn = column;
-    }
-    if (hidden) out += "\x1b[?25h";
-  }
-
-  std::string plainLines(const Console& con) const {
-    std::string out;
-    std::string pendingRows;
-    for (int r = 0; r < kRows; ++r) {
-      int end = kColumns;
-      while (end > 0 && (con.cells[r][end - 1].ch == ' ' || con.cells[r][end - 1].ch == 0)) --end;
-      if (end == 0) {
-        pendingRows += '\n';  // written only when a later row has text
-        continue;
-      }
-      out += pendingRows;
-      pendingRows.clear();
-      for (int c = 0; c < end; ++c) out += glyphs[con.cells[r][c].ch];
-      out += '\n';
-    }
-    return out;
-  }
 };
+
+Terminal::State::State(const TerminalFiles& files)
+    : output(files.output),
+      inTty(files.input >= 0 && isatty(files.input) == 1),
+      outTty(files.output >= 0 && isatty(files.output) == 1),
+      glyphs(glyphsFor(files.charset.empty() ? localeCharset() : files.charset)),
+      restore(files.handleSignals && (inTty || outTty) && !TerminalRestore::held()
+                  ? std::make_unique<TerminalRestore>(files.input, files.output)
+                  : nullptr),
+      keyboard(inTty ? files.input : -1, restore.get()) {}
 
 Terminal::Terminal() : Terminal(TerminalFiles{}) {}
 
-Terminal::Terminal(const TerminalFiles& files) : state_(new State) {
-  State& s = *state_;
-  s.input = files.input;
-  s.output = files.output;
-  s.inTty = files.input >= 0 && isatty(files.input) == 1;
-  s.outTty = files.output >= 0 && isatty(files.output) == 1;
-  s.glyphs = glyphsFor(files.charset.empty() ? localeCharset() : files.charset);
-  s.handleSignals = files.handleSignals && (s.inTty || s.outTty) && !gRestore.active;
+Terminal::Terminal(const TerminalFiles& files) : state_(std::make_unique<State>(files)) {}
 
-  if (s.handleSignals) {
-    gRestore.input = s.input;
-    gRestore.output = s.output;
-    gRestore.modesChanged = 0;
-    gRestore.drawn = 0;
-  }
-  if (s.inTty && tcgetattr(s.input, &s.saved) == 0) {
-    s.haveSaved = true;
-    if (s.handleSignals) gRestore.saved = s.saved;
-    s.enterRaw();
-  }
-  if (s.handleSignals) {
-    gRestore.active = 1;
-    static bool exitHandler = false;
-    if (!exitHandler) exitHandler = std::atexit(onExit) == 0;
-    for (int i = 0; i < 4; ++i) {
-      struct sigaction old {};
-      if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-      if (old.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-      struct sigaction sa {};
-      sa.sa_handler = onSignal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESETHAND;
-      if (sigaction(kSignals[i], &sa, &s.oldActions[i]) == 0) s.installed[i] = true;
-    }
-  }
-}
-
-Terminal::~Terminal() {
-  State& s = *state_;
-  s.leaveRaw();
-  if (s.handleSignals) {
-    for (int i = 0; i < 4; ++i) {
-      if (s.installed[i]) sigaction(kSignals[i], &s.oldActions[i], nullptr);
-    }
-    gRestore.active = 0;
-  }
-  delete state_;
-}
+Terminal::~Terminal() = default;
 
 bool Terminal::outputIsTerminal() const { return state_->outTty; }
 
@@ -320,94 +100,31 @@ void Terminal::show(const Console& con) {
   std::string out;
   // Before the program first clears the screen, the terminal shows what it
   // showed before the run; the console's blank cells are not drawn over it.
-  if (con.cleared) s.render(con, out);
+  if (con.cleared) {
+    out = renderScreen(s.drawn, con, windowSize(s.output), s.glyphs);
+    if (s.restore && s.drawn.cleared) s.restore->screenDrawn();
+  }
   for (long i = 0; i < newBeeps; ++i) out += '\a';
   writeAll(s.output, out);
 }
 
 void Terminal::writePlain(std::string_view cp437Bytes) {
   State& s = *state_;
-  std::string out;
-  for (char ch : cp437Bytes) {
-    auto b = static_cast<std::uint8_t>(ch);
-    if (s.outTty) {
-      if (b == '\r' || b == '\n') {
-        out += ch;
-      } else {
-        out += s.glyphs[b];
-      }
-      continue;
-    }
-    // A file or pipe gets '\n' line ends.
-    if (s.pendingReturn) {
-      s.pendingReturn = false;
-      if (b == '\n') {
-        out += '\n';
-        continue;
-      }
-      out += '\r';
-    }
-    if (b == '\r') {
-      s.pendingReturn = true;
-    } else if (b == '\n') {
-      out += '\n';
-    } else {
-      out += s.glyphs[b];
-    }
+  if (s.outTty) {
+    writeAll(s.output, terminalPlainText(cp437Bytes, s.glyphs));
+  } else {
+    writeAll(s.output, s.filePlainText.convert(cp437Bytes, s.glyphs));
   }
-  writeAll(s.output, out);
 }
 
 void Terminal::pauseForKey(const Console& con, int seconds) {
   State& s = *state_;
   if (!s.outTty) return;
   show(con);
-  if (seconds < 0 || (seconds == 0 && !s.inTty)) return;
-  long long ticks = 18LL * seconds + std::llround(seconds / 5.0);
-  long long start = nowNanoseconds(CLOCK_MONOTONIC);
-  long long deadline = start + static_cast<long long>(std::llround(ticks * kTickSeconds * 1e9));
-  if (!s.inTty) {
-    sleepUntil(deadline);
-    return;
-  }
-  // Keys waiting before the pause do not end it; a key that arrives during
-  // it does, and is left unread for whatever reads the keyboard next.
-  int before = 0;
-  if (ioctl(s.input, FIONREAD, &before) != 0) return;
-  for (;;) {
-    int waiting = 0;
-    if (ioctl(s.input, FIONREAD, &waiting) != 0 || waiting > before) return;
-    before = std::min(before, waiting);
-    long long timeout = 100'000'000;
-    if (seconds > 0) {
-      long long left = deadline - nowNanoseconds(CLOCK_MONOTONIC);
-      if (left <= 0) return;
-      timeout = std::min(timeout, left);
-    }
-    if (before == 0) {
-      // Nothing waits: poll() sleeps until the first key.
-      pollfd p{s.input, POLLIN, 0};
-      int r = poll(&p, 1, static_cast<int>((timeout + 999'999) / 1'000'000));
-      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
-    } else {
-      // Typed-ahead keys keep poll() from sleeping; look again shortly.
-      sleepUntil(nowNanoseconds(CLOCK_MONOTONIC) + std::min(timeout, 10'000'000LL));
-    }
-  }
+  s.keyboard.waitForKey(seconds);
 }
 
-void Terminal::awaitKeyPress() {
-  State& s = *state_;
-  if (!s.inTty) return;
-  bool wasRaw = s.raw;
-  s.enterRaw();
-  sleepUntil(nowNanoseconds(CLOCK_MONOTONIC) + 200'000'000);
-  tcflush(s.input, TCIFLUSH);
-  char key = 0;
-  while (::read(s.input, &key, 1) < 0 && errno == EINTR) {
-  }
-  if (!wasRaw) s.leaveRaw();
-}
+void Terminal::awaitKeyPress() { state_->keyboard.awaitKeyPress(); }
 
 void Terminal::finish(const Console& con) {
   State& s = *state_;
@@ -416,10 +133,10 @@ void Terminal::finish(const Console& con) {
   if (s.outTty) {
     show(con);
   } else {
-    s.pendingReturn = false;
-    if (con.cleared) writeAll(s.output, s.plainLines(con));
+    s.filePlainText.end();
+    if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }
-  s.leaveRaw();
+  s.keyboard.leaveRaw();
 }
 
 }  // namespace calloscn

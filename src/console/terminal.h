@@ -5,6 +5,7 @@
 // at the end and when interrupted. Without a terminal: no escape sequence is
 // written, and the final screen is written once as plain text lines.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,7 +62,7 @@ class Terminal {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace calloscn
