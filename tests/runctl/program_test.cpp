@@ -179,19 +179,44 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
 namespace calloscn {
 namespace {
 
+// What --help prints, and what follows the complaint about an argument.
+const std::string kUsage =
+    "Usage: calloscn\n"
+    "       calloscn --help | --version\n"
+    "\n"
+    "Caller statistics for a bulletin-board system. Run it with no arguments in\n"
+    "the board's directory: it reads CALLOSCN.CFG there, scans the caller log named\n"
+    "in it, counts the calls by hour, weekday and connection speed, and writes\n"
+    "\n"
+    "  CALLOSCN.LOG        the statistics log, in the current directory\n"
+    "  plain bulletin      a bar graph in code page 437 box characters\n"
+    "  colour bulletin     the same with ANSI colour\n"
+    "\n"
+    "at the paths the configuration names, then shows both bulletins.\n"
+    "\n"
+    "Exit status:\n"
+    "  0        the run completed\n"
+    "  1        a caller entry names a node above the configured number of nodes\n"
+    "  2        the command line was wrong (nothing was read or written)\n"
+    "  20       a bad code choice or a bad date in the caller log\n"
+    "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
+    "  other    the number of the run error that the failure report names\n";
+
 TEST(ProgramTest, CommandLineArguments) {
   struct {
     std::vector<std::string> args;
     int status;
-    const char* stdoutStart;
-    const char* stderrStart;
+    std::string output;
+    std::string errors;
   } const cases[] = {
-      {{"--help"}, 0, "Usage: calloscn", ""},
-      {{"-h"}, 0, "Usage: calloscn", ""},
+      {{"--help"}, 0, kUsage, ""},
+      {{"-h"}, 0, kUsage, ""},
       {{"--version"}, 0, "calloscn 1.0.0\n", ""},
-      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'"},
-      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'"},
-      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'"},
+      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'; it takes none.\n\n" + kUsage},
+      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'; it takes none.\n\n" + kUsage},
+      {{"--version", "-h"}, 2, "", "calloscn: unexpected argument '--version'; it takes none.\n\n" + kUsage},
+      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'; it takes none.\n\n" + kUsage},
+      {{""}, 2, "", "calloscn: unexpected argument ''; it takes none.\n\n" + kUsage},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -200,11 +225,8 @@ TEST(ProgramTest, CommandLineArguments) {
     const auto before = dir.names();
     const testing::ProgramRun run = testing::runProgram(dir.path(), c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
-    EXPECT_EQ(run.output.substr(0, std::string(c.stdoutStart).size()), c.stdoutStart) << c.args[0];
-    EXPECT_EQ(run.errors.substr(0, std::string(c.stderrStart).size()), c.stderrStart) << c.args[0];
-    if (c.status == 2) {
-      EXPECT_NE(run.errors.find("Usage: calloscn"), std::string::npos);
-    }
+    EXPECT_EQ(run.output, c.output) << c.args[0];
+    EXPECT_EQ(run.errors, c.errors) << c.args[0];
     EXPECT_EQ(dir.names(), before) << "no file touched for " << c.args[0];
   }
 }
