@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ using testing::ProgramRun;
 using testing::RunConditions;
 using testing::runProgramWith;
 using testing::ScratchDir;
-using testing::showsFailureReport;
+using testing::showsLine;
 
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
@@ -81,8 +82,8 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     const char* what;
     std::string text;
     int status;
-    Site site;
-    bool reportsWritten;
+    std::string report;                // the failure report's line
+    std::vector<std::string> written;  // the reports finished before it
   };
   auto withItem = [](void (*set)(Config&)) {
     Config c;
@@ -90,33 +91,33 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     return c.text();
   };
   const std::vector<Case> cases = {
-      {"a board name of 32768 bytes", std::string(32768, 'B') + "\r\n" + afterName, 5, Site::readText, false},
-      {"a board name of a megabyte without a line end", std::string(1 << 20, 'B'), 5, Site::readText, false},
+      {"a board name of 32768 bytes", std::string(32768, 'B') + "\r\n" + afterName, 5,
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
+      {"a board name of a megabyte without a line end", std::string(1 << 20, 'B'), 5,
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a quoted board name that never closes swallows every other item", "\"Harbour Light\r\n" + afterName, 62,
-       Site::readText, false},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a quoted bulletin path that never closes swallows the number items after it",
-       withItem([](Config& c) { c.colourBulletinPath = "\"COLOUR.BBS"; }), 62, Site::readInteger, false},
+       withItem([](Config& c) { c.colourBulletinPath = "\"COLOUR.BBS"; }), 62,
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0028", {}},
       {"a CTRL-Z in the board name ends the file", withItem([](Config& c) { c.bbsName = "Harbour\x1aLight"; }), 62,
-       Site::readText, false},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a control byte in the caller log path", withItem([](Config& c) { c.callerLogPath = "CALL\x01.LOG"; }), 64,
-       Site::readerOpen, false},
+       "Bad file name in line No line number in module CALLOSCN at address 0002:0010", {}},
       {"an escape sequence in a bulletin path",
-       withItem([](Config& c) { c.plainBulletinPath = "\x1b[2JPLAIN.BBS"; }), 64, Site::writerOpen, true},
+       withItem([](Config& c) { c.plainBulletinPath = "\x1b[2JPLAIN.BBS"; }), 64,
+       "Bad file name in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     const ProgramRun run = runWith(dir, c.text);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
     EXPECT_EQ(run.errors, "") << c.what;
-    EXPECT_TRUE(showsFailureReport(run, c.status, c.site))
-        << c.what << ": expected \"" << testing::failureReportLine(c.status, c.site) << "\" on\n"
-        << run.output;
-    const std::vector<std::string> untouched = {"CALLERS.LOG", "CALLOSCN.CFG"};
-    if (c.reportsWritten) {
-      EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG"})) << c.what;
-    } else {
-      EXPECT_EQ(dir.names(), untouched) << c.what;
-    }
+    EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
+    std::vector<std::string> names = {"CALLERS.LOG", "CALLOSCN.CFG"};
+    names.insert(names.end(), c.written.begin(), c.written.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.names(), names) << c.what;
   }
 }
 
