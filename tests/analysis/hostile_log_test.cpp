@@ -22,7 +22,7 @@ using testing::ProgramRun;
 using testing::RunConditions;
 using testing::runProgramWith;
 using testing::ScratchDir;
-using testing::showsFailureReport;
+using testing::showsLine;
 
 const std::string kLogA = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                           logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
@@ -63,6 +63,13 @@ Outcome runOnLog(const std::string& log, const Config& config = Config{}) {
 const std::vector<std::string> kBoardAfterNormalRun = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
                                                       "PLAIN.BBS"};
 const std::vector<std::string> kBoardUntouched = {"CALLERS.LOG", "CALLOSCN.CFG"};
+
+// The failure reports of a text item above the limit, and of a log that
+// cannot be opened for reading.
+const std::string kTextTooLongReport =
+    "Illegal function call in line No line number in module CALLOSCN at address 0002:0020";
+const std::string kLogRefusedReport =
+    "Path/File access error in line No line number in module CALLOSCN at address 0002:0010";
 
 void expectNormalEnd(const Outcome& o, const std::string& what) {
   EXPECT_EQ(o.run.status, 0) << what << "\n" << o.run.output;
@@ -160,7 +167,7 @@ TEST(HostileLogTest, HundredMegabyteLineIsIllegalFunctionCall) {
     const ProgramRun run = runProgramWith(dir.path(), guarded());
     EXPECT_EQ(run.status, 5) << c.what << "\n" << run.output << run.errors;
     EXPECT_EQ(run.errors, "") << c.what;
-    EXPECT_TRUE(showsFailureReport(run, 5, Site::readText)) << c.what << "\n" << run.output;
+    EXPECT_TRUE(showsLine(run, kTextTooLongReport)) << c.what << "\n" << run.output;
     EXPECT_EQ(dir.names(), kBoardUntouched) << c.what << ": no report is written";
     EXPECT_LT(run.maxResidentKb, small.run.maxResidentKb + 16 * 1024)
         << c.what << ": peak memory " << run.maxResidentKb << " kB against " << small.run.maxResidentKb
@@ -191,7 +198,7 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     if (c.make) c.make(dir / c.path);
     const ProgramRun run = runProgramWith(dir.path(), guarded());
     EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
-    EXPECT_TRUE(showsFailureReport(run, 75, Site::readerOpen)) << c.what << "\n" << run.output;
+    EXPECT_TRUE(showsLine(run, kLogRefusedReport)) << c.what << "\n" << run.output;
     std::vector<std::string> expected = {"CALLOSCN.CFG"};
     if (c.make) expected.push_back(c.path);
     EXPECT_EQ(dir.names(), expected) << c.what << ": no report is written";
@@ -216,7 +223,7 @@ TEST(HostileLogTest, LogWithoutReadPermissionIsPathFileAccessError) {
   // The title was shown, so the configuration was read and it is the log
   // that was refused.
   EXPECT_NE(run.output.find("Retrieving Data from log CALLERS.LOG"), std::string::npos) << run.output;
-  EXPECT_TRUE(showsFailureReport(run, 75, Site::readerOpen)) << run.output;
+  EXPECT_TRUE(showsLine(run, kLogRefusedReport)) << run.output;
   EXPECT_EQ(dir.names(), kBoardUntouched);
 }
 

@@ -24,7 +24,7 @@ using testing::ProgramRun;
 using testing::RunConditions;
 using testing::runProgramWith;
 using testing::ScratchDir;
-using testing::showsFailureReport;
+using testing::showsLine;
 using testing::temporaryFiles;
 
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
@@ -85,7 +85,7 @@ struct FaultCase {
   bool unprivileged;
   rlim_t fileSizeLimit;  // 0: none
   int status;
-  Site site;
+  std::string report;  // the failure report's line
   int reportsReplaced;  // how many reports, in run order, were finished before the fault
   std::vector<int> directories;  // reports whose path names a directory
 };
@@ -125,20 +125,23 @@ std::vector<FaultCase> faultCases() {
     };
   };
   auto nothing = [](Board&) {};
+  const std::string diskFull = "Disk full in line No line number in module CALLOSCN at address 0003:0028";
+  const std::string openRefused =
+      "Path/File access error in line No line number in module CALLOSCN at address 0003:0010";
   return {
-      {"disk full at the statistics log", "", nothing, false, 64, 61, Site::writerClose, 0, {}},
-      {"disk full at the plain bulletin", "", nothing, false, afterStatistics, 61, Site::writerClose, 1, {}},
-      {"disk full at the colour bulletin", "", nothing, false, afterPlain, 61, Site::writerClose, 2, {}},
+      {"disk full at the statistics log", "", nothing, false, 64, 61, diskFull, 0, {}},
+      {"disk full at the plain bulletin", "", nothing, false, afterStatistics, 61, diskFull, 1, {}},
+      {"disk full at the colour bulletin", "", nothing, false, afterPlain, 61, diskFull, 2, {}},
       {"disk full with the bulletins in a subdirectory", "BULL", nothing, false, afterStatistics, 61,
-       Site::writerClose, 1, {}},
-      {"board directory read-only", "", boardReadOnly, true, 0, 75, Site::writerOpen, 0, {}},
-      {"bulletin directory read-only", "BULL", bulletinDirectoryReadOnly, true, 0, 75, Site::writerOpen, 1, {}},
-      {"CALLOSCN.LOG is a directory", "", replaceByDirectory(kStatistics), false, 0, 75, Site::writerOpen, 0,
+       diskFull, 1, {}},
+      {"board directory read-only", "", boardReadOnly, true, 0, 75, openRefused, 0, {}},
+      {"bulletin directory read-only", "BULL", bulletinDirectoryReadOnly, true, 0, 75, openRefused, 1, {}},
+      {"CALLOSCN.LOG is a directory", "", replaceByDirectory(kStatistics), false, 0, 75, openRefused, 0,
        {kStatistics}},
-      {"plain bulletin path names a directory", "", replaceByDirectory(kPlain), false, 0, 75, Site::writerOpen, 1,
+      {"plain bulletin path names a directory", "", replaceByDirectory(kPlain), false, 0, 75, openRefused, 1,
        {kPlain}},
       {"colour bulletin path names a directory", "BULL", replaceByDirectory(kColour), false, 0, 75,
-       Site::writerOpen, 2, {kColour}},
+       openRefused, 2, {kColour}},
   };
 }
 
@@ -162,9 +165,7 @@ void runFaultCase(const FaultCase& c) {
 
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output << run.errors;
     EXPECT_EQ(run.errors, "") << c.what;
-    EXPECT_TRUE(showsFailureReport(run, c.status, c.site))
-        << c.what << ": expected \"" << testing::failureReportLine(c.status, c.site) << "\" on\n"
-        << run.output;
+    EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
     for (int r = 0; r < 3; ++r) {
       const std::string path = board.dir / board.paths[r];
       if (std::find(c.directories.begin(), c.directories.end(), r) != c.directories.end()) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,7 @@ using testing::ProgramRun;
 using testing::RunConditions;
 using testing::runProgramWith;
 using testing::ScratchDir;
-using testing::showsFailureReport;
+using testing::showsLine;
 
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
@@ -73,7 +77,8 @@ TEST(HostileConfigTest, BoardNamesTheBulletinsCarryAsTheyAre) {
 }
 
 // Configurations that cannot be read end with the failure report; those
-// that fail while loading do so before anything is written.
+// that fail while loading do so before anything is written, those whose
+// paths fail after the reports before them.
 TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
   const std::string rest = Config{}.text();
   const std::string afterName = rest.substr(rest.find("\r\n") + 2);
@@ -81,8 +86,8 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     const char* what;
     std::string text;
     int status;
-    Site site;
-    bool reportsWritten;
+    std::string report;                // the failure report's line
+    std::vector<std::string> written;  // the reports finished before it
   };
   auto withItem = [](void (*set)(Config&)) {
     Config c;
@@ -90,33 +95,95 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     return c.text();
   };
   const std::vector<Case> cases = {
-      {"a board name of 32768 bytes", std::string(32768, 'B') + "\r\n" + afterName, 5, Site::readText, false},
-      {"a board name of a megabyte without a line end", std::string(1 << 20, 'B'), 5, Site::readText, false},
+      {"a board name of 32768 bytes", std::string(32768, 'B') + "\r\n" + afterName, 5,
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
+      {"a board name of a megabyte without a line end", std::string(1 << 20, 'B'), 5,
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a quoted board name that never closes swallows every other item", "\"Harbour Light\r\n" + afterName, 62,
-       Site::readText, false},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a quoted bulletin path that never closes swallows the number items after it",
-       withItem([](Config& c) { c.colourBulletinPath = "\"COLOUR.BBS"; }), 62, Site::readInteger, false},
+       withItem([](Config& c) { c.colourBulletinPath = "\"COLOUR.BBS"; }), 62,
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0028", {}},
       {"a CTRL-Z in the board name ends the file", withItem([](Config& c) { c.bbsName = "Harbour\x1aLight"; }), 62,
-       Site::readText, false},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
       {"a control byte in the caller log path", withItem([](Config& c) { c.callerLogPath = "CALL\x01.LOG"; }), 64,
-       Site::readerOpen, false},
+       "Bad file name in line No line number in module CALLOSCN at address 0002:0010", {}},
       {"an escape sequence in a bulletin path",
-       withItem([](Config& c) { c.plainBulletinPath = "\x1b[2JPLAIN.BBS"; }), 64, Site::writerOpen, true},
+       withItem([](Config& c) { c.plainBulletinPath = "\x1b[2JPLAIN.BBS"; }), 64,
+       "Bad file name in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"}},
+      {"an empty caller log path", withItem([](Config& c) { c.callerLogPath = ""; }), 52,
+       "Bad file name or number in line No line number in module CALLOSCN at address 0002:0010", {}},
+      {"an empty plain bulletin path", withItem([](Config& c) { c.plainBulletinPath = ""; }), 52,
+       "Bad file name or number in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"}},
+      {"an empty colour bulletin path", withItem([](Config& c) { c.colourBulletinPath = ""; }), 52,
+       "Bad file name or number in line No line number in module CALLOSCN at address 0003:0010",
+       {"CALLOSCN.LOG", "PLAIN.BBS"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     const ProgramRun run = runWith(dir, c.text);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
     EXPECT_EQ(run.errors, "") << c.what;
-    EXPECT_TRUE(showsFailureReport(run, c.status, c.site))
-        << c.what << ": expected \"" << testing::failureReportLine(c.status, c.site) << "\" on\n"
-        << run.output;
-    const std::vector<std::string> untouched = {"CALLERS.LOG", "CALLOSCN.CFG"};
-    if (c.reportsWritten) {
-      EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG"})) << c.what;
-    } else {
-      EXPECT_EQ(dir.names(), untouched) << c.what;
-    }
+    EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
+    std::vector<std::string> names = {"CALLERS.LOG", "CALLOSCN.CFG"};
+    names.insert(names.end(), c.written.begin(), c.written.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.names(), names) << c.what;
+  }
+}
+
+// A configuration file that is no regular file, or that the run may not
+// read, cannot be opened: "Path/File access error" at the opening, before
+// the title, and nothing is written. A pipe without a writer must not
+// leave the run waiting.
+struct NoFileCase {
+  const char* what;
+  void (*make)(const std::string& path);
+  bool unprivileged;  // permissions must apply
+};
+
+const NoFileCase kNoFileCases[] = {
+    {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+    {"a named pipe without a writer", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false},
+    {"a file without read permission",
+     [](const std::string& p) {
+       std::ofstream(p, std::ios::binary) << Config{}.text();
+       testing::giveToRunUser(p);
+       ASSERT_EQ(chmod(p.c_str(), 0200), 0);
+     },
+     true},
+};
+
+void runNoFileCase(const NoFileCase& c) {
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  dir.write("CALLERS.LOG", kLog);
+  c.make(dir / "CALLOSCN.CFG");
+  RunConditions conditions;
+  conditions.limits.push_back({RLIMIT_CPU, 60});
+  conditions.hangGuardSeconds = 120;
+  conditions.unprivileged = c.unprivileged;
+  const ProgramRun run = runProgramWith(dir.path(), conditions);
+  EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output << run.errors;
+  EXPECT_EQ(run.errors, "") << c.what;
+  EXPECT_EQ(run.output, "\nPath/File access error in line No line number in module CALLOSCN at address 0002:0010\n")
+      << c.what;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << c.what;
+}
+
+TEST(HostileConfigTest, ConfigurationThatIsNoFileIsPathFileAccessError) {
+  for (const NoFileCase& c : kNoFileCases) {
+    if (!c.unprivileged) runNoFileCase(c);
+  }
+}
+
+// Root may read anything, so these run the program as an ordinary user.
+TEST(HostileConfigTest, ConfigurationWithoutReadPermissionIsPathFileAccessError) {
+  if (!testing::canRunUnprivileged())
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here (changing the user is not allowed, "
+                    "or the build directory is closed to other users), so read permissions do not apply";
+  for (const NoFileCase& c : kNoFileCases) {
+    if (c.unprivileged) runNoFileCase(c);
   }
 }
 

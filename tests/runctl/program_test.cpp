@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/board.h"
@@ -113,30 +114,29 @@ TEST(ProgramTest, NodeStopScreen) {
   EXPECT_FALSE(dir.exists("CALLOSCN.LOG"));
 }
 
+// Before the title the screen was never cleared: the failure report is the
+// whole output, as plain lines.
 TEST(ProgramTest, FailureReportBeforeTheTitle) {
   struct {
     const char* what;
     std::string config;
     int status;
-    const char* message;
+    const char* report;
   } const cases[] = {
-      {"no configuration file", "", 53, "File not found"},
+      {"no configuration file", "", 53,
+       "File not found in line No line number in module CALLOSCN at address 0002:0010"},
       {"23 items", "A\r\nB\r\n1\r\nC\r\nD\r\n1\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
-       62, "Input past end of file"},
-      {"a node count beyond 16 bits", "A\r\nB\r\n99999\r\n", 6, "Overflow"},
+       62, "Input past end of file in line No line number in module CALLOSCN at address 0002:0028"},
+      {"a node count beyond 16 bits", "A\r\nB\r\n99999\r\n", 6,
+       "Overflow in line No line number in module CALLOSCN at address 0002:0028"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     if (!c.config.empty()) dir.write("CALLOSCN.CFG", c.config);
     const ProgramRun run = runProgram(dir.path());
     EXPECT_EQ(run.status, c.status) << c.what;
-    const auto lines = screenLines(run.output);
-    ASSERT_EQ(lines.size(), 2u) << c.what << "\n" << run.output;
-    EXPECT_EQ(lines[0], "");
-    const std::string prefix = std::string(c.message) + " in line No line number in module CALLOSCN at address ";
-    EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix) << c.what;
-    EXPECT_EQ(lines[1].size(), prefix.size() + 9);
-    EXPECT_EQ(lines[1][prefix.size() + 4], ':');
+    EXPECT_EQ(run.output, "\n" + std::string(c.report) + "\n") << c.what;
+    EXPECT_EQ(run.errors, "") << c.what;
     EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
   }
 }
@@ -151,6 +151,9 @@ TEST(ProgramTest, ShellSyntaxInBulletinPathsIsOnlyAName) {
     const ProgramRun run = runProgram(dir.path());
     if (std::string(name).find(';') != std::string::npos) {
       EXPECT_EQ(run.status, 64) << "a ; is a forbidden character: error 64 goes to the failure report";
+      EXPECT_TRUE(testing::showsLine(
+          run, "Bad file name in line No line number in module CALLOSCN at address 0003:0010"))
+          << run.output;
     } else {
       EXPECT_EQ(run.status, 0) << name;
       EXPECT_TRUE(dir.exists(name)) << name;
@@ -159,6 +162,37 @@ TEST(ProgramTest, ShellSyntaxInBulletinPathsIsOnlyAName) {
     }
     EXPECT_FALSE(dir.exists("pwned")) << name;
     EXPECT_FALSE(std::filesystem::exists("pwned")) << name;
+  }
+}
+
+// Each colour choice of the configuration gives its ANSI sequence in the
+// colour bulletin; 0 and 15 give none. The title's choice is varied with
+// every other role at 0, so the title row carries the only sequence besides
+// the reset at the end.
+TEST(ProgramTest, ColourChoicesGiveTheirSequencesInTheColourBulletin) {
+  const struct {
+    const char* choice;
+    std::string sequence;
+  } cases[] = {
+      {"0", ""},           {"1", "\x1b[0;37m"},  {"2", "\x1b[1;37m"},  {"3", "\x1b[0;34m"},
+      {"4", "\x1b[1;34m"},  {"5", "\x1b[0;31m"},  {"6", "\x1b[1;31m"},  {"7", "\x1b[0;32m"},
+      {"8", "\x1b[1;32m"},  {"9", "\x1b[0;33m"},  {"10", "\x1b[1;33m"}, {"11", "\x1b[0;36m"},
+      {"12", "\x1b[1;36m"}, {"13", "\x1b[0;35m"}, {"14", "\x1b[1;35m"}, {"15", ""},
+  };
+  const std::string rule(17, '\xc4');
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Config config;
+    config.colourChoices = {c.choice, "0", "0", "0", "0", "0", "0", "0", "0"};
+    writeBoard(dir, config);
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, 0) << c.choice;
+    const std::string colour = dir.read("COLOUR.BBS");
+    const std::string top =
+        "\r\n    \xda" + rule + c.sequence + " Bars indicate number of calls at hour " + rule + "\xbf\r\n";
+    EXPECT_EQ(colour.substr(0, top.size()), top) << c.choice;
+    EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x1b'), c.sequence.empty() ? 1 : 2) << c.choice;
+    EXPECT_TRUE(colour.ends_with("\x1b[0;37m\r\n")) << c.choice;
   }
 }
 
@@ -179,19 +213,44 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
 namespace calloscn {
 namespace {
 
+// What --help prints, and what follows the complaint about an argument.
+const std::string kUsage =
+    "Usage: calloscn\n"
+    "       calloscn --help | --version\n"
+    "\n"
+    "Caller statistics for a bulletin-board system. Run it with no arguments in\n"
+    "the board's directory: it reads CALLOSCN.CFG there, scans the caller log named\n"
+    "in it, counts the calls by hour, weekday and connection speed, and writes\n"
+    "\n"
+    "  CALLOSCN.LOG        the statistics log, in the current directory\n"
+    "  plain bulletin      a bar graph in code page 437 box characters\n"
+    "  colour bulletin     the same with ANSI colour\n"
+    "\n"
+    "at the paths the configuration names, then shows both bulletins.\n"
+    "\n"
+    "Exit status:\n"
+    "  0        the run completed\n"
+    "  1        a caller entry names a node above the configured number of nodes\n"
+    "  2        the command line was wrong (nothing was read or written)\n"
+    "  20       a bad code choice or a bad date in the caller log\n"
+    "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
+    "  other    the number of the run error that the failure report names\n";
+
 TEST(ProgramTest, CommandLineArguments) {
   struct {
     std::vector<std::string> args;
     int status;
-    const char* stdoutStart;
-    const char* stderrStart;
+    std::string output;
+    std::string errors;
   } const cases[] = {
-      {{"--help"}, 0, "Usage: calloscn", ""},
-      {{"-h"}, 0, "Usage: calloscn", ""},
+      {{"--help"}, 0, kUsage, ""},
+      {{"-h"}, 0, kUsage, ""},
       {{"--version"}, 0, "calloscn 1.0.0\n", ""},
-      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'"},
-      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'"},
-      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'"},
+      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'; it takes none.\n\n" + kUsage},
+      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'; it takes none.\n\n" + kUsage},
+      {{"--version", "-h"}, 2, "", "calloscn: unexpected argument '--version'; it takes none.\n\n" + kUsage},
+      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'; it takes none.\n\n" + kUsage},
+      {{""}, 2, "", "calloscn: unexpected argument ''; it takes none.\n\n" + kUsage},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -200,11 +259,8 @@ TEST(ProgramTest, CommandLineArguments) {
     const auto before = dir.names();
     const testing::ProgramRun run = testing::runProgram(dir.path(), c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
-    EXPECT_EQ(run.output.substr(0, std::string(c.stdoutStart).size()), c.stdoutStart) << c.args[0];
-    EXPECT_EQ(run.errors.substr(0, std::string(c.stderrStart).size()), c.stderrStart) << c.args[0];
-    if (c.status == 2) {
-      EXPECT_NE(run.errors.find("Usage: calloscn"), std::string::npos);
-    }
+    EXPECT_EQ(run.output, c.output) << c.args[0];
+    EXPECT_EQ(run.errors, c.errors) << c.args[0];
     EXPECT_EQ(dir.names(), before) << "no file touched for " << c.args[0];
   }
 }

@@ -5,15 +5,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "support/board.h"
 
 namespace calloscn {
 namespace {
 
+using testing::Config;
+using testing::logLine;
 using testing::ScratchDir;
 
 std::string capture(const std::string& command) {
@@ -28,28 +35,76 @@ std::string capture(const std::string& command) {
 }
 
 struct PaneRun {
-  int status = -1;
+  int status = -1;  // -1: no exit status was written
   std::vector<std::string> rows;
 };
 
-// Runs the program in dir inside a fresh tmux server and returns the pane's
-// rows after it has ended, and its exit status.
-PaneRun runInTmux(const ScratchDir& dir) {
+// Sends a key to the pane again and again until stopped. The failure
+// report's prompt throws away the keys typed before it, so a single key
+// could be lost; the run's end, not a pause, tells when a key was taken.
+class Typist {
+ public:
+  explicit Typist(std::string sendKey) : thread_([this, sendKey] {
+      std::unique_lock lock(mutex_);
+      while (!stopped_) {
+        std::system(sendKey.c_str());
+        changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopped_; });
+      }
+    }) {}
+  ~Typist() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
+// Runs the program in dir inside a fresh tmux server and returns its exit
+// status and the pane's rows once it has ended. The shell in the pane
+// writes the status and then signals the channel "ended", on which the test
+// waits, for a minute at most: a run that hangs fails the test. The pane's
+// terminal does not echo, so that keys sent after the run leave no trace;
+// with pressKeys the keys start once the shell has turned echoing off.
+PaneRun runInTmux(const ScratchDir& dir, bool pressKeys = false) {
   const std::string server = "calloscn-test-" + std::to_string(getpid());
   const std::string tmux = "tmux -u -L " + server + " ";
   const std::string statusFile = dir / "exit-status";
-  const std::string inner = "cd '" + dir.path() + "' && LC_ALL=C.UTF-8 '" CALLOSCN_BINARY "'; echo \\$? > '" +
-                            statusFile + "'; sleep 60";
+  const std::string signal = "tmux -L " + server + " wait-for -S ";
+  const std::string inner = "stty -echo && " + signal + "ready && cd '" + dir.path() + "' && LC_ALL=C.UTF-8 '" +
+                            CALLOSCN_BINARY "'; echo \\$? > '" + statusFile + "'; " + signal + "ended; sleep 60";
   std::system((tmux + "kill-server 2>/dev/null").c_str());
   const std::string start = "TERM=xterm-256color " + tmux + "new-session -d -x 80 -y 25 \"" + inner + "\"";
   EXPECT_EQ(std::system(start.c_str()), 0);
+  auto waitFor = [&](const std::string& channel) {
+    return std::system(("timeout 60 " + tmux + "wait-for " + channel).c_str()) == 0;
+  };
+  {
+    std::optional<Typist> typist;
+    if (pressKeys) {
+      EXPECT_TRUE(waitFor("ready")) << "the pane's shell did not start";
+      typist.emplace(tmux + "send-keys x");
+    }
+    EXPECT_TRUE(waitFor("ended")) << "the run did not end within a minute";
+  }
   PaneRun run;
-  for (int i = 0; i < 300 && !std::filesystem::exists(statusFile); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run.status = std::atoi(dir.read("exit-status").c_str());
+  // One line of digits; a missing or empty file is no status at all.
+  const std::string status = dir.read("exit-status");
+  if (status.size() > 1 && status.find_first_not_of("0123456789") == status.size() - 1 && status.back() == '\n') {
+    run.status = std::stoi(status);
+  } else {
+    ADD_FAILURE() << "no exit status: \"" << status << "\"";
+  }
   run.rows = testing::screenLines(capture(tmux + "capture-pane -p"));
   std::system((tmux + "kill-server 2>/dev/null").c_str());
+  EXPECT_EQ(run.rows.size(), 25u) << "the pane's rows";
   run.rows.resize(25);
   return run;
 }
@@ -75,16 +130,81 @@ TEST(TerminalRunTest, ExampleBoardEndsWithTheColourBulletinOnScreen) {
   EXPECT_EQ(screen.find("▓"), std::string::npos) << "the plain bulletin is gone" << screen;
 }
 
-TEST(TerminalRunTest, MissingCallerLogShowsTheStopScreen) {
+const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
+                         logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
+
+// The stop screens and the failure report as the pane shows them at the
+// end, every row; rows not listed are empty.
+TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  ScratchDir dir;
-  std::filesystem::copy(CALLOSCN_SOURCE_DIR "/examples/board", dir.path(), std::filesystem::copy_options::recursive);
-  std::filesystem::remove(dir / "CALLERS.LOG");
-  const PaneRun run = runInTmux(dir);
-  EXPECT_EQ(run.status, 53);
-  EXPECT_EQ(run.rows[9], std::string(24, ' ') + "*** ERROR IN CALLOSCN.CFG! ***");
-  EXPECT_EQ(run.rows[10], std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 53 <<<");
-  EXPECT_FALSE(dir.exists("CALLOSCN.LOG"));
+  struct Case {
+    const char* what;
+    std::function<void(Config&, std::string& log)> arrange;
+    bool writeConfig;
+    bool pressKeys;
+    int status;
+    std::vector<std::pair<int, std::string>> rows;  // row number (from 1), text
+  };
+  const std::string pathStop13 = std::string(10, ' ') + "ERROR WAS CAUSED BY EITHER INCORRECT INPUT FILE PATHS & OR";
+  const std::string pathStop14 = std::string(10, ' ') + "NAME OR OUTPUT FILE PATHS & OR NAMES, RECHECK CALLOSCN.CFG";
+  const std::string stopTitle = std::string(24, ' ') + "*** ERROR IN CALLOSCN.CFG! ***";
+  const std::vector<std::pair<int, std::string>> titleScreen = {
+      {2, " Calloscan Statistic Generator Version 2.5 / For Spitfire BBS Ver. 3.5+"},
+      {3, " Caller statistics for the sysops who keep their boards online."},
+      {4, " Counts every call by hour, weekday and connection speed."},
+      {5, " Thanks to every board operator who sent in a caller log."},
+      {6, " Free to use and to share; long live the boards."},
+  };
+  auto withTitle = [&](std::vector<std::pair<int, std::string>> rows) {
+    rows.insert(rows.begin(), titleScreen.begin(), titleScreen.end());
+    return rows;
+  };
+  const std::vector<Case> cases = {
+      {"missing caller log", [](Config& c, std::string&) { c.callerLogPath = "NOSUCH.LOG"; }, true, false, 53,
+       {{10, stopTitle},
+        {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 53 <<<"},
+        {13, pathStop13},
+        {14, pathStop14}}},
+      {"caller log in a missing directory", [](Config& c, std::string&) { c.callerLogPath = "NODIR\\CALLERS.LOG"; },
+       true, false, 76,
+       {{10, stopTitle},
+        {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 76 <<<"},
+        {13, pathStop13},
+        {14, pathStop14}}},
+      {"lead-in choice 7", [](Config& c, std::string&) { c.leadInChoice = "7"; }, true, false, 20,
+       {{10, stopTitle},
+        {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 20 <<<"},
+        {13, pathStop13},
+        {14, pathStop14}}},
+      {"a caller on node 5 of 4",
+       [](Config&, std::string& log) { log += logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"); }, true,
+       false, 1,
+       {{10, stopTitle},
+        {13, std::string(8, ' ') + "ERROR CAUSED BY INCORRECT NUMBER OF NODES, EITHER IN ACTUAL LOG"},
+        {14, std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!"}}},
+      {"no configuration file, a key pressed at the prompt", nullptr, false, true, 53,
+       {{2, "File not found in line No line number in module CALLOSCN at address 0002:0010"},
+        {4, "Hit any key to return to system"}}},
+      {"an empty caller log path, a key pressed at the prompt",
+       [](Config& c, std::string&) { c.callerLogPath = ""; }, true, true, 52,
+       withTitle({{9, " Retrieving Data from log"},
+                  {11, "Bad file name or number in line No line number in module CALLOSCN at address 000"},
+                  {12, "2:0010"},
+                  {14, "Hit any key to return to system"}})},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Config config;
+    std::string log = kLog;
+    if (c.arrange) c.arrange(config, log);
+    if (c.writeConfig) dir.write("CALLOSCN.CFG", config.text());
+    dir.write("CALLERS.LOG", log);
+    const PaneRun run = runInTmux(dir, c.pressKeys);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    std::vector<std::string> expected(25);
+    for (const auto& [row, text] : c.rows) expected[static_cast<std::size_t>(row - 1)] = text;
+    for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], expected[r]) << c.what << ": row " << r + 1;
+  }
 }
 
 }  // namespace

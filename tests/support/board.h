@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "support/current_directory.h"
-#include "textio/run_error.h"
 
 namespace calloscn::testing {
 
@@ -275,16 +274,13 @@ inline std::vector<std::string> unwrappedLines(const std::string& output) {
   return lines;
 }
 
-// The failure report's line for an error at a site, as the screen shows it.
-inline std::string failureReportLine(int number, Site site) {
-  return std::string(errorMessage(number)) + " in line No line number in module CALLOSCN at address " +
-         siteText(site);
-}
-
-// Whether the screen shows that line.
-inline bool showsFailureReport(const ProgramRun& run, int number, Site site) {
+// Whether the screen shows that line, a line wrapped at column 80 read as
+// one: how a failure report is checked ("<message> in line No line number
+// in module CALLOSCN at address SSSS:OOOO", the site as its two 16-bit
+// halves in upper-case hexadecimal).
+inline bool showsLine(const ProgramRun& run, const std::string& line) {
   const std::vector<std::string> lines = unwrappedLines(run.output);
-  return std::find(lines.begin(), lines.end(), failureReportLine(number, site)) != lines.end();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // The names of temporary report files left anywhere in dir.
