@@ -2,12 +2,8 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
-
 #include "analysis/weekday.h"
+#include "textio/byte_search.h"
 #include "textio/item_reader.h"
 #include "textio/number_forms.h"
 #include "textio/stop_run.h"
@@ -77,51 +73,18 @@ inline int fieldAt(std::string_view item, std::size_t pos) {
   return plain >= 0 ? plain : wholePiece(item, pos);
 }
 
-#if defined(__x86_64__)
-// Bit i set where d[i], i < 64, is a comma, CR or LF.
-__attribute__((target("avx2"))) std::uint64_t stopsInWindowAvx2(const char* d) {
-  std::uint64_t stops = 0;
-  for (std::size_t i = 0; i < 64; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i hit = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(',')), _mm256_cmpeq_epi8(a, _mm256_set1_epi8('\r'))),
-        _mm256_cmpeq_epi8(a, _mm256_set1_epi8('\n')));
-    stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit))) << i;
-  }
-  return stops;
-}
-const bool kHaveAvx2ForWindow = __builtin_cpu_supports("avx2");
-#endif
-
 // The entry that starts rest, a plain stretch's text from a marker on: up
 // to its item's first comma, CR or LF (the marker's own nine characters
 // hold none), and never more than 64 characters, which hold every field.
 std::string_view entryAt(std::string_view rest) {
   constexpr std::size_t kWindow = 64;
-  const char* d = rest.data();
-#if defined(__SSE2__)
-  if (rest.size() >= kWindow) {
-    std::uint64_t stops = 0;
-#if defined(__x86_64__)
-    if (kHaveAvx2ForWindow) {
-      stops = stopsInWindowAvx2(d);
-    } else
-#endif
-    {
-      for (std::size_t i = 0; i < kWindow; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(',')), _mm_cmpeq_epi8(a, _mm_set1_epi8('\r'))),
-                         _mm_cmpeq_epi8(a, _mm_set1_epi8('\n')));
-        stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
-      }
-    }
+  const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
+  if (rest.size() >= kWindow) [[likely]] {
+    const std::uint64_t stops = maskOf64<',', '\r', '\n'>(d);
     return rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
   }
-#endif
-  std::size_t i = kMarker.size();
-  while (i < rest.size() && i < kWindow && d[i] != ',' && d[i] != '\r' && d[i] != '\n') ++i;
-  return rest.substr(0, i);
+  // The few characters at a stretch's end are looked at one by one.
+  return rest.substr(0, findFirstOfAs<SearchWidth::scalar, ',', '\r', '\n'>(d, rest.size()));
 }
 
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -178,68 +141,7 @@ ScanContext::SpeedMatch ScanContext::matchSpeed(float baud) const {
   return match;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// The marker's position from i on, 32 positions at a time, or npos; i is
-// left where the whole blocks end. Plain stretches of a log are long, so
-// the wide search pays.
-__attribute__((target("avx2"))) std::size_t findMarkerAvx2(const char* d, std::size_t& i, std::size_t last) {
-  const __m256i first = _mm256_set1_epi8('c');
-  const __m256i lastLetter = _mm256_set1_epi8('t');
-  for (; i + 31 <= last; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
-    unsigned mask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, lastLetter))));
-    while (mask != 0) {
-      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (std::memcmp(d + k + 1, kMarker.data() + 1, kMarker.size() - 2) == 0) return k;
-      mask &= mask - 1;
-    }
-  }
-  return std::string_view::npos;
-}
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-}  // namespace
-
-std::size_t findMarker(std::string_view item, std::size_t from) {
-  const std::size_t n = item.size();
-  if (n < kMarker.size() || from > n - kMarker.size()) return std::string_view::npos;
-  const std::size_t last = n - kMarker.size();  // last position where the marker fits
-  const char* d = item.data();
-  std::size_t i = from;
-#if defined(__x86_64__)
-  if (kHaveAvx2 && last - i >= 64) {
-    const std::size_t found = findMarkerAvx2(d, i, last);
-    if (found != std::string_view::npos) return found;
-  }
-#endif
-#if defined(__SSE2__)
-  // Candidates are positions holding the marker's first and last letters;
-  // 16 positions are tested at a time, and only candidates are compared.
-  const __m128i first = _mm_set1_epi8('c');
-  const __m128i lastLetter = _mm_set1_epi8('t');
-  while (i + 15 <= last) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastLetter))));
-    while (mask != 0) {
-      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (std::memcmp(d + k + 1, kMarker.data() + 1, kMarker.size() - 2) == 0) return k;
-      mask &= mask - 1;
-    }
-    i += 16;
-  }
-#endif
-  for (; i <= last; ++i) {
-    if (d[i] == 'c' && std::memcmp(d + i, kMarker.data(), kMarker.size()) == 0) return i;
-  }
-  return std::string_view::npos;
-}
+std::size_t findMarker(std::string_view item, std::size_t from) { return findText<kMarkerText>(item, from); }
 
 CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
   const ScanSettings& settings = context.settings;

@@ -14,10 +14,13 @@
 #include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
 #include "console/console.h"
+#include "textio/byte_search.h"
 
 namespace calloscn {
 
-inline constexpr std::string_view kMarker = "called at";
+// The marker as the searches take it, and as text.
+inline constexpr FixedText kMarkerText{"called at"};
+inline constexpr std::string_view kMarker = kMarkerText.view();
 
 // The fields of one entry, by position from the marker (p, 0-based here).
 struct CallRecord {
