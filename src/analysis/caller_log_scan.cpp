@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "analysis/entry_layout.h"
+#include "analysis/plain_piece.h"
 #include "analysis/weekday.h"
 #include "textio/byte_search.h"
 #include "textio/item_reader.h"
@@ -9,6 +11,8 @@
 #include "textio/stop_run.h"
 
 namespace calloscn {
+
+using namespace entry_layout;
 
 namespace {
 
@@ -19,26 +23,10 @@ std::string_view piece(std::string_view item, std::size_t pos, std::size_t lengt
   return item.substr(pos, length);
 }
 
-// Nearly every piece of a real log holds only blanks and digits, which the
-// number rule reads as the digits run together. Such a piece is read here
-// directly; the value, or -1 when the piece holds anything else.
-inline long plainPiece(std::string_view s) {
-  long value = 0;
-  for (const char c : s) {
-    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-    if (digit <= 9) {
-      value = value * 10 + static_cast<long>(digit);
-    } else if (c != ' ') {
-      return -1;
-    }
-  }
-  return value;
-}
-
-// The number a piece reads as.
-double pieceValue(std::string_view item, std::size_t pos, std::size_t length) {
-  const std::string_view s = piece(item, pos, length);
-  const long plain = plainPiece(s);
+// The number that the piece at its place from a marker at p reads as.
+double pieceValue(std::string_view item, std::size_t p, Piece where) {
+  const std::string_view s = piece(item, p + where.offset, where.length);
+  const long plain = plainPieceValue(s);
   return plain >= 0 ? static_cast<double>(plain) : readNumber(s);
 }
 
@@ -48,36 +36,50 @@ double pieceValue(std::string_view item, std::size_t pos, std::size_t length) {
   return roundToInteger(readNumber(piece(item, pos, 2)));
 }
 
-// The value of every two-character piece of blanks and digits, by its two
-// bytes; -1 for any other piece.
-const std::array<std::int8_t, 65536> kPlainPairs = [] {
-  std::array<std::int8_t, 65536> t{};
-  for (unsigned k = 0; k < 65536; ++k) {
-    const char bytes[2] = {static_cast<char>(k & 0xFF), static_cast<char>(k >> 8)};
-    t[k] = static_cast<std::int8_t>(plainPiece(std::string_view(bytes, 2)));
-  }
-  return t;
-}();
-
 // The plain value of the two characters at pos, or -1 when they are not
 // blanks and digits or the item ends first.
 inline int plainPairAt(std::string_view item, std::size_t pos) {
-  if (pos + 2 > item.size()) return static_cast<int>(plainPiece(piece(item, pos, 2)));
-  const unsigned key = static_cast<unsigned char>(item[pos]) | static_cast<unsigned char>(item[pos + 1]) << 8;
-  return kPlainPairs[key];
+  if (pos + 2 > item.size()) return static_cast<int>(plainPieceValue(piece(item, pos, 2)));
+  return plainPair(item.data() + pos);
 }
 
-// A two-character piece as a 16-bit field.
-inline int fieldAt(std::string_view item, std::size_t pos) {
-  const int plain = plainPairAt(item, pos);
-  return plain >= 0 ? plain : wholePiece(item, pos);
+// A two-character piece at its place from a marker at p, as a 16-bit field.
+static_assert(kHour.length == 2 && kNode.length == 2 && kMonth.length == 2 && kDay.length == 2 && kYear.length == 2,
+              "every field but the speed is read as a pair");
+inline int fieldAt(std::string_view item, std::size_t p, Piece where) {
+  const int plain = plainPairAt(item, p + where.offset);
+  return plain >= 0 ? plain : wholePiece(item, p + where.offset);
+}
+
+// The speed piece's six characters as one number, the key of its place in
+// the speed cache. The wide form reads them with one 8-byte load, for an
+// item that runs on two characters past the piece, as it does after a real
+// speed piece; the narrow form reads only the six.
+static_assert(kSpeed.length == 6);
+constexpr std::size_t kWideSpeedEnd = kSpeed.offset + sizeof(std::uint64_t);
+
+inline std::uint64_t wideSpeedKey(const char* speed) {
+  std::uint64_t key;
+  std::memcpy(&key, speed, sizeof key);
+  return key & 0xFFFF'FFFF'FFFFull;
+}
+
+inline std::uint64_t narrowSpeedKey(const char* speed) {
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, speed, 4);
+  std::memcpy(&high, speed + 4, 2);
+  return low | (std::uint64_t{high} << 32);
 }
 
 // The entry that starts rest, a plain stretch's text from a marker on: up
 // to its item's first comma, CR or LF (the marker's own nine characters
-// hold none), and never more than 64 characters, which hold every field.
+// hold none), and never more than kWindow characters, which hold every
+// field and the wide speed load.
+constexpr std::size_t kWindow = 64;
+static_assert(kWideSpeedEnd <= kWindow);
+
 std::string_view entryAt(std::string_view rest) {
-  constexpr std::size_t kWindow = 64;
   const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
   if (rest.size() >= kWindow) [[likely]] {
     const std::uint64_t stops = maskOf64<',', '\r', '\n'>(d);
@@ -93,9 +95,9 @@ constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu"
 // number rule and the single-precision formula; the weekday counter its
 // name matches, or -1. Rare, so kept out of the scan's way.
 [[gnu::noinline, gnu::cold]] int readDate(std::string_view item, std::size_t p, CallRecord& record) {
-  record.month = toSingle(pieceValue(item, p + 22, 2));
-  record.day = toSingle(pieceValue(item, p + 25, 2));
-  record.year = yearOfPiece(pieceValue(item, p + 28, 2));
+  record.month = toSingle(pieceValue(item, p, kMonth));
+  record.day = toSingle(pieceValue(item, p, kDay));
+  record.year = yearOfPiece(pieceValue(item, p, kYear));
   const Weekday weekday = weekdayOf(record.month, record.day, record.year);
   record.weekdayNumber = weekday.number;
   record.weekdayName = weekday.name;
@@ -151,54 +153,42 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   ++tallies.callersSeen;
   context.progress.entrySeen();
 
-  record.hour = fieldAt(item, p + 10);
+  record.hour = fieldAt(item, p, kHour);
   // Only hours 0 ... 23 have a counter; any other hour is skipped here and
   // the entry goes on.
   if (record.hour >= 0 && record.hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
 
-  record.node = fieldAt(item, p + 42);
+  record.node = fieldAt(item, p, kNode);
   if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
 
   ScanContext::SpeedMatch uncached;
   const ScanContext::SpeedMatch* speed = &uncached;
-  if (p + 53 <= item.size()) {
-    // The six characters as one number; a single wide load where the item
-    // runs on far enough, as it does after a real speed piece.
-    std::uint64_t key;
-    if (p + 55 <= item.size()) {
-      std::memcpy(&key, item.data() + p + 47, 8);
-      key &= 0xFFFF'FFFF'FFFFull;
-    } else {
-      std::uint32_t low;
-      std::uint16_t high;
-      std::memcpy(&low, item.data() + p + 47, 4);
-      std::memcpy(&high, item.data() + p + 51, 2);
-      key = low | (std::uint64_t{high} << 32);
-    }
+  if (p + kFieldsEnd <= item.size()) {
+    const char* at = item.data() + p + kSpeed.offset;
+    const std::uint64_t key = p + kWideSpeedEnd <= item.size() ? wideSpeedKey(at) : narrowSpeedKey(at);
     ScanContext::SpeedMatch& cached = context.speedMatchFor(key);
     if (!cached.used || cached.key != key) {
-      cached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
+      cached = context.matchSpeed(toSingle(pieceValue(item, p, kSpeed)));
       cached.key = key;
       cached.used = true;
     }
     speed = &cached;
   } else {
-    uncached = context.matchSpeed(toSingle(pieceValue(item, p + 47, 6)));
+    uncached = context.matchSpeed(toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
   if (speed->slots == 0) return record;  // speed 0, or no slot holds it
 
   // An accepted entry: its date gives the weekday.
-  const int month = plainPairAt(item, p + 22);
-  const int day = plainPairAt(item, p + 25);
-  const int year = plainPairAt(item, p + 28);
+  const int month = plainPairAt(item, p + kMonth.offset);
+  const int day = plainPairAt(item, p + kDay.offset);
+  const int year = plainPairAt(item, p + kYear.offset);
   int dayIndex = -1;
   if (month >= 0 && day >= 0 && year >= 0) {
-    const int fullYear = year <= 68 ? 2000 + year : 1900 + year;
     dayIndex = weekdayOfPlainDate(month, day, year);
     record.month = static_cast<float>(month);
     record.day = static_cast<float>(day);
-    record.year = static_cast<float>(fullYear);
+    record.year = static_cast<float>(centuryOfYearPiece(year) + year);
     record.weekdayNumber = static_cast<float>(dayIndex);
     record.weekdayName = kWeekdayNames[dayIndex];
   } else {
@@ -210,28 +200,25 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
 namespace {
 
-// The usual entry, the marker at its start: at least 55 characters, every
-// piece blanks and digits, a speed piece met before. It is counted exactly
-// as processEntry counts it, without the record and the checks that such an
-// entry does not need. Returns false, having changed nothing, for any other
-// entry.
+// The usual entry, the marker at its start: long enough for the wide
+// speed load, every piece blanks and digits, a speed piece met before. It
+// is counted exactly as processEntry counts it, without the record and the
+// checks that such an entry does not need. Returns false, having changed
+// nothing, for any other entry.
 inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tallies& tallies) {
-  if (entry.size() < 55) return false;
-  const auto* e = reinterpret_cast<const unsigned char*>(entry.data());
-  auto pairAt = [e](std::size_t at) -> int { return kPlainPairs[e[at] | (e[at + 1] << 8)]; };
-  const int hour = pairAt(10);
-  const int node = pairAt(42);
+  if (entry.size() < kWideSpeedEnd) return false;
+  const char* e = entry.data();
+  const int hour = plainPair(e + kHour.offset);
+  const int node = plainPair(e + kNode.offset);
   if ((hour | node) < 0) return false;
-  std::uint64_t key;
-  std::memcpy(&key, e + 47, 8);
-  key &= 0xFFFF'FFFF'FFFFull;
+  const std::uint64_t key = wideSpeedKey(e + kSpeed.offset);
   const ScanContext::SpeedMatch& speed = context.speedMatchFor(key);
   if (!speed.used || speed.key != key) return false;
   int month = 0, day = 0, year = 0;
   if (speed.slots != 0) {
-    month = pairAt(22);
-    day = pairAt(25);
-    year = pairAt(28);
+    month = plainPair(e + kMonth.offset);
+    day = plainPair(e + kDay.offset);
+    year = plainPair(e + kYear.offset);
     if ((month | day | year) < 0) return false;
   }
 

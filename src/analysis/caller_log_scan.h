@@ -22,15 +22,16 @@ namespace calloscn {
 inline constexpr FixedText kMarkerText{"called at"};
 inline constexpr std::string_view kMarker = kMarkerText.view();
 
-// The fields of one entry, by position from the marker (p, 0-based here).
+// The fields of one entry, read from the pieces at their places from the
+// marker (analysis/entry_layout.h).
 struct CallRecord {
-  std::size_t markerPosition = 0;
-  int hour = 0;        // 2 characters at p+10
-  int node = 0;        // 2 characters at p+42
-  float baud = 0;      // 6 characters at p+47
-  float month = 0;     // 2 characters at p+22
-  float day = 0;       // 2 characters at p+25
-  float year = 0;      // 2 characters at p+28, as a year of 1969 ... 2068
+  std::size_t markerPosition = 0;  // 0-based, in its item
+  int hour = 0;
+  int node = 0;
+  float baud = 0;
+  float month = 0;
+  float day = 0;
+  float year = 0;  // as a year of 1969 ... 2068
   float weekdayNumber = 0;
   std::string_view weekdayName;
 };
