@@ -1,6 +1,8 @@
 #include "analysis/caller_log_scan.h"
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "analysis/entry_layout.h"
 #include "analysis/plain_piece.h"
@@ -107,30 +109,16 @@ constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu"
   return -1;
 }
 
-// The counts of an accepted call once its weekday is known (dayIndex -1
-// for a name that is no weekday), and the rows that show it.
-inline void countAcceptedCall(const ScanContext::SpeedMatch& speed, int node, int hour, int dayIndex,
-                              ScanContext& context, Tallies& tallies) {
-  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
-  if ((speed.slots & (speed.slots - 1)) == 0) {
-    ++tallies.callsByBaud[static_cast<std::size_t>(speed.firstSlot)];  // the usual case: one slot holds the rate
-  } else {
-    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (speed.slots >> k) & 1u;
-  }
-  ++tallies.acceptedCalls;
-  context.progress.entryAccepted(node, hour, context.rateForms[static_cast<std::size_t>(speed.firstSlot)]);
-}
+// What a speed piece means: its value and the slots whose rate it equals.
+struct SpeedMatch {
+  std::uint64_t key = 0;
+  bool used = false;
+  float baud = 0;
+  std::uint8_t slots = 0;  // bit k: baudRates[k] equals baud (never set for baud 0)
+  int firstSlot = -1;
+};
 
-// Entries between two chances for the renderer to show the progress.
-constexpr int kEntriesPerFrame = 4096;
-
-}  // namespace
-
-ScanContext::ScanContext(const ScanSettings& s) : settings(s) {
-  for (std::size_t k = 0; k < rateForms.size(); ++k) rateForms[k] = ProgressDisplay::formOf(printForm(s.baudRates[k]));
-}
-
-ScanContext::SpeedMatch ScanContext::matchSpeed(float baud) const {
+SpeedMatch matchSpeed(const ScanSettings& settings, float baud) {
   SpeedMatch match;
   match.baud = baud;
   if (baud == 0) return match;  // a slot whose rate is 0 never counts
@@ -142,6 +130,49 @@ ScanContext::SpeedMatch ScanContext::matchSpeed(float baud) const {
   }
   return match;
 }
+
+// The counts of an accepted call once its weekday is known (dayIndex -1
+// for a name that is no weekday), and the rows that show it.
+// The cache is reached through std::launder, past which the compiler
+// cannot tell that a count never lands in it; so the speed's fields are
+// read once, up front, not again after every count.
+inline void countAcceptedCall(const SpeedMatch& speed, int node, int hour, int dayIndex, ScanContext& context,
+                              Tallies& tallies) {
+  const unsigned slots = speed.slots;
+  const auto firstSlot = static_cast<std::size_t>(speed.firstSlot);
+  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
+  if ((slots & (slots - 1)) == 0) {
+    ++tallies.callsByBaud[firstSlot];  // the usual case: one slot holds the rate
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (slots >> k) & 1u;
+  }
+  ++tallies.acceptedCalls;
+  context.progress.entryAccepted(node, hour, context.rateForms[firstSlot]);
+}
+
+// Entries between two chances for the renderer to show the progress.
+constexpr int kEntriesPerFrame = 4096;
+
+}  // namespace
+
+// A log holds few distinct speed pieces, so the meaning of each is worked
+// out once and kept, keyed by its six characters.
+struct ScanContext::SpeedCache {
+  std::array<SpeedMatch, 256> places{};
+
+  // The place of a speed piece, by its key.
+  SpeedMatch& placeFor(std::uint64_t key) { return places[(key * 0x9E3779B97F4A7C15ull) >> 56]; }
+};
+
+ScanContext::ScanContext(const ScanSettings& s) : settings(s) {
+  static_assert(sizeof(SpeedCache) == kSpeedCacheSize && alignof(SpeedCache) <= kSpeedCacheAlignment,
+                "the room kept for the speed cache in caller_log_scan.h must fit it");
+  static_assert(std::is_trivially_destructible_v<SpeedCache>, "the cache is never destroyed");
+  new (speedCacheBytes_) SpeedCache;
+  for (std::size_t k = 0; k < rateForms.size(); ++k) rateForms[k] = ProgressDisplay::formOf(printForm(s.baudRates[k]));
+}
+
+auto ScanContext::speedCache() -> SpeedCache& { return *std::launder(reinterpret_cast<SpeedCache*>(speedCacheBytes_)); }
 
 std::size_t findMarker(std::string_view item, std::size_t from) { return findText<kMarkerText>(item, from); }
 
@@ -161,20 +192,20 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   record.node = fieldAt(item, p, kNode);
   if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
 
-  ScanContext::SpeedMatch uncached;
-  const ScanContext::SpeedMatch* speed = &uncached;
+  SpeedMatch uncached;
+  const SpeedMatch* speed = &uncached;
   if (p + kFieldsEnd <= item.size()) {
     const char* at = item.data() + p + kSpeed.offset;
     const std::uint64_t key = p + kWideSpeedEnd <= item.size() ? wideSpeedKey(at) : narrowSpeedKey(at);
-    ScanContext::SpeedMatch& cached = context.speedMatchFor(key);
+    SpeedMatch& cached = context.speedCache().placeFor(key);
     if (!cached.used || cached.key != key) {
-      cached = context.matchSpeed(toSingle(pieceValue(item, p, kSpeed)));
+      cached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
       cached.key = key;
       cached.used = true;
     }
     speed = &cached;
   } else {
-    uncached = context.matchSpeed(toSingle(pieceValue(item, p, kSpeed)));
+    uncached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
   if (speed->slots == 0) return record;  // speed 0, or no slot holds it
@@ -212,10 +243,12 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   const int node = plainPair(e + kNode.offset);
   if ((hour | node) < 0) return false;
   const std::uint64_t key = wideSpeedKey(e + kSpeed.offset);
-  const ScanContext::SpeedMatch& speed = context.speedMatchFor(key);
+  const SpeedMatch& speed = context.speedCache().placeFor(key);
   if (!speed.used || speed.key != key) return false;
+  // Read once, as countAcceptedCall reads the speed's fields.
+  const bool accepted = speed.slots != 0;
   int month = 0, day = 0, year = 0;
-  if (speed.slots != 0) {
+  if (accepted) {
     month = plainPair(e + kMonth.offset);
     day = plainPair(e + kDay.offset);
     year = plainPair(e + kYear.offset);
@@ -226,7 +259,7 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   context.progress.entrySeen();
   if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
   if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
-  if (speed.slots == 0) return true;
+  if (!accepted) return true;
   countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
   return true;
 }
