@@ -73,7 +73,9 @@ std::string_view piece(std::string_view item, std::size_t pos, std::size_t lengt
 
 constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-// One entry by the rules, at 0-based marker position p of its item.
+// One entry by the rules, at 0-based marker position p of its item. The
+// places of the pieces are written out here rather than taken from the
+// scan's entry layout, so that a slip there shows as a difference.
 void plainEntry(const ScanSettings& s, std::string_view item, std::size_t p, Tallies& t) {
   ++t.callersSeen;
   const int hour = roundToInteger(readNumber(piece(item, p + 10, 2)));

@@ -14,46 +14,53 @@
 #include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
 #include "console/console.h"
+#include "textio/byte_search.h"
 
 namespace calloscn {
 
-inline constexpr std::string_view kMarker = "called at";
+// The marker as the searches take it, and as text.
+inline constexpr FixedText kMarkerText{"called at"};
+inline constexpr std::string_view kMarker = kMarkerText.view();
 
-// The fields of one entry, by position from the marker (p, 0-based here).
+// The fields of one entry, read from the pieces at their places from the
+// marker (analysis/entry_layout.h).
 struct CallRecord {
-  std::size_t markerPosition = 0;
-  int hour = 0;        // 2 characters at p+10
-  int node = 0;        // 2 characters at p+42
-  float baud = 0;      // 6 characters at p+47
-  float month = 0;     // 2 characters at p+22
-  float day = 0;       // 2 characters at p+25
-  float year = 0;      // 2 characters at p+28, as a year of 1969 ... 2068
+  std::size_t markerPosition = 0;  // 0-based, in its item
+  int hour = 0;
+  int node = 0;
+  float baud = 0;
+  float month = 0;
+  float day = 0;
+  float year = 0;  // as a year of 1969 ... 2068
   float weekdayNumber = 0;
   std::string_view weekdayName;
 };
 
-// What the scan needs besides the tallies: the settings, and the progress
-// display with the print forms of the configured speeds made once.
-struct ScanContext {
+// What the scan needs besides the tallies: the settings, the progress
+// display with the print forms of the configured speeds made once, and
+// what the scan has learnt of the speed pieces met so far.
+class ScanContext {
+  // What each speed piece met so far means; the scan's own (its .cpp).
+  struct SpeedCache;
+
+ public:
   explicit ScanContext(const ScanSettings& settings);
+  ScanContext(const ScanContext&) = delete;
+  ScanContext& operator=(const ScanContext&) = delete;
+
   const ScanSettings& settings;
   std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
 
-  // What a speed piece means: its value and the slots whose rate it
-  // equals. A log holds few distinct speed pieces, so each is worked out
-  // once and kept here, keyed by its six characters.
-  struct SpeedMatch {
-    std::uint64_t key = 0;
-    bool used = false;
-    float baud = 0;
-    std::uint8_t slots = 0;  // bit k: baudRates[k] equals baud (never set for baud 0)
-    int firstSlot = -1;
-  };
-  std::array<SpeedMatch, 256> speedCache{};
-  // The cache place of a speed piece, keyed by its six characters.
-  SpeedMatch& speedMatchFor(std::uint64_t key) { return speedCache[(key * 0x9E3779B97F4A7C15ull) >> 56]; }
-  SpeedMatch matchSpeed(float baud) const;
+  // For the scan alone: the cache's type is complete only in its .cpp.
+  SpeedCache& speedCache();
+
+ private:
+  // The cache lies here in place rather than behind a pointer, since every
+  // entry looks in it. The .cpp checks that the room fits it.
+  static constexpr std::size_t kSpeedCacheSize = 6144;
+  static constexpr std::size_t kSpeedCacheAlignment = 8;
+  alignas(kSpeedCacheAlignment) unsigned char speedCacheBytes_[kSpeedCacheSize];
 };
 
 // One marker occurrence at 0-based position p of item: counts it, reads its

@@ -20,10 +20,7 @@ float single(double x) { return static_cast<float>(x); }
 double floorOf(double x) { return std::floor(x); }
 }  // namespace
 
-float yearOfPiece(double piece) {
-  if (piece >= 0 && piece <= 68 && piece == std::floor(piece)) return single(piece + 2000.0);
-  return single(piece + 1900.0);
-}
+float yearOfPiece(double piece) { return single(piece + centuryOfYearPiece(piece)); }
 
 namespace {
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -44,7 +41,7 @@ const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
   std::array<std::array<std::uint8_t, 100>, 100> t{};
   for (int month = 1; month <= 99; ++month) {
     for (int piece = 0; piece <= 99; ++piece) {
-      const int year = piece <= 68 ? 2000 + piece : 1900 + piece;
+      const int year = centuryOfYearPiece(piece) + piece;
       t[static_cast<std::size_t>(month)][static_cast<std::size_t>(piece)] =
           static_cast<std::uint8_t>(weekdayOfWholeDate(month, 0, year));
     }

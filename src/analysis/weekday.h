@@ -24,13 +24,21 @@ Weekday weekdayOf(float month, float day, float year);
 // number; returns the weekday 0 ... 6. Throws StopRun as weekdayOf does.
 int weekdayOfWholeDate(int month, int day, int year);
 
-// The year of a two-character year piece read as a number: 0 ... 68 are
-// 2000 ... 2068, 69 ... 99 are 1969 ... 1999, and any other value (negative,
-// fractional) is 1900 plus it.
+// The century of a two-character year piece read as a number: 2000 for
+// 0 ... 68, so that 00 ... 68 are 2000 ... 2068, and 1900 for any other
+// value: 69 ... 99 are 1969 ... 1999, and a negative or fractional piece is
+// 1900 plus it. Logs written since 1969 thus count the years they mean.
+// Number is int for a piece of blanks and digits, double for any piece.
+template <typename Number>
+constexpr int centuryOfYearPiece(Number piece) {
+  return piece >= 0 && piece <= 68 && piece == static_cast<Number>(static_cast<int>(piece)) ? 2000 : 1900;
+}
+
+// The year of a year piece read as a number, by centuryOfYearPiece.
 float yearOfPiece(double piece);
 
-// The weekday of day 0 of every month 1 ... 99 of every year piece (read
-// as yearOfPiece does): the formula's sum grows by one with each day.
+// The weekday of day 0 of every month 1 ... 99 of every year piece 0 ... 99
+// (by centuryOfYearPiece): the formula's sum grows by one with each day.
 extern const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays;
 
 // The same as weekdayOfWholeDate for the whole-number pieces of a date as

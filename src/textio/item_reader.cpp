@@ -8,10 +8,7 @@
 #include <memory>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "textio/byte_search.h"
 #include "textio/file_registry.h"
 #include "textio/number_forms.h"
 #include "textio/paths.h"
@@ -28,39 +25,6 @@ constexpr size_t kBufferSize = 256 * 1024;
 constexpr unsigned char kCtrlZ = 26;
 constexpr size_t kMaxItem = static_cast<size_t>(kMaxTextLength);
 
-// The offset of the first byte in p[0, n) that equals one of Cs, or n. The
-// scan of a gigabyte caller log spends nearly all its time here, so it
-// looks at sixteen bytes at a time where the processor allows.
-template <unsigned char... Cs>
-size_t findFirstOf(const unsigned char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 32 <= n; i += 32) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-    __m128i hitA = _mm_setzero_si128();
-    __m128i hitB = _mm_setzero_si128();
-    ((hitA = _mm_or_si128(hitA, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
-    ((hitB = _mm_or_si128(hitB, _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hitA)) |
-                (static_cast<unsigned>(_mm_movemask_epi8(hitB)) << 16);
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-  for (; i + 16 <= n; i += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i hit = _mm_setzero_si128();
-    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(Cs))))), ...);
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    unsigned char c = p[i];
-    if (((c == Cs) || ...)) return i;
-  }
-  return n;
-}
-
 // The buffer starts on a page boundary. The kernel copies file pages into
 // it, and some processors copy far slower when source and destination sit
 // at nearly the same offset within their pages, as they would with the
@@ -74,7 +38,8 @@ struct BufferDeleter {
 enum class ItemKind { text, number, quoted };
 
 // The bytes that end or interrupt an item of each kind: its separators,
-// the line ends, NUL (dropped) and CTRL-Z (the end of the file).
+// the line ends, NUL (dropped) and CTRL-Z (the end of the file). Reading
+// a gigabyte caller log item by item spends nearly all its time here.
 size_t findItemStop(ItemKind kind, const unsigned char* p, size_t n) {
   switch (kind) {
     case ItemKind::text: return findFirstOf<',', '\r', '\n', 0, kCtrlZ>(p, n);

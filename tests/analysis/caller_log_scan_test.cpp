@@ -136,6 +136,28 @@ TEST(CallerLogScanTest, BadDateStopsOnlyAnAcceptedEntry) {
   }
 }
 
+// The scan keeps what each speed piece means in a small cache; pieces that
+// land on the same place in it must still each count as what they read.
+TEST(CallerLogScanTest, ManyDistinctSpeedPiecesEachCountAsTheyRead) {
+  const ScanSettings settings = testSettings();  // rates 2400, 9600, 14400, 28800 and 9600 again
+  ScanContext context(settings);
+  Tallies tallies;
+  for (int round = 0; round < 2; ++round) {
+    for (int speed = 1; speed <= 30000; speed += 7) {
+      char piece[8];
+      std::snprintf(piece, sizeof piece, "%6d", speed);
+      scanItem(entry("10", "01-01-95", " 1", piece), context, tallies);
+    }
+    // The same rate written three other ways, each a piece of its own.
+    for (const char* piece : {"2400  ", "002400", " 2400 "}) scanItem(entry("10", "01-01-95", " 1", piece), context, tallies);
+  }
+  // Of the 4286 speeds 1, 8, 15, ... 29996, only 14400 is a configured rate.
+  EXPECT_EQ(tallies.callersSeen, 2 * (4286 + 3));
+  EXPECT_EQ(tallies.acceptedCalls, 2 * (1 + 3));
+  EXPECT_EQ(tallies.callsByBaud, (std::array<std::int64_t, 8>{6, 0, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tallies.callsByDay[0], 8);  // 1 January 1995 was a Sunday
+}
+
 }  // namespace
 }  // namespace calloscn
 

@@ -54,6 +54,14 @@ TEST(WeekdayTest, YearPieces) {
   for (const auto& c : cases) EXPECT_EQ(yearOfPiece(c.piece), c.year) << c.piece;
 }
 
+TEST(WeekdayTest, CenturiesOfWholeYearPieces) {
+  struct {
+    int piece;
+    int century;
+  } const cases[] = {{0, 2000}, {1, 2000}, {68, 2000}, {69, 1900}, {95, 1900}, {99, 1900}};
+  for (const auto& c : cases) EXPECT_EQ(centuryOfYearPiece(c.piece), c.century) << c.piece;
+}
+
 TEST(WeekdayTest, BadDatesStopTheRun) {
   struct {
     float month, day;
