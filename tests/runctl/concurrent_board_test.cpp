@@ -1,5 +1,5 @@
 // The board changed by another process while a run goes on: a second run
-// in the same directory.
+// in the same directory, a caller log cut or extended under the scan.
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -177,6 +177,86 @@ TEST(ConcurrentBoardTest, TheLockIsHeldToTheEndOfTheRun) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.substr(0, 10), "LOCK HELD\n") << run.output;
   EXPECT_EQ(run.output.find("LOCK FREE"), std::string::npos) << run.output;
+}
+
+// The caller log of the board under test, and what happens to it once the
+// scan has read its first stretch.
+std::string gLogPath;
+void (*gChangeLog)(const char* path);
+
+// read() that, after the first stretch read from the caller log, changes
+// the log as gChangeLog does.
+ssize_t readThenChangeLog(int fd, void* buf, size_t count) {
+  const ssize_t n = realSysCalls().read(fd, buf, count);
+  static bool changed = false;
+  struct stat opened, log;
+  if (!changed && n > 0 && fstat(fd, &opened) == 0 && stat(gLogPath.c_str(), &log) == 0 &&
+      opened.st_dev == log.st_dev && opened.st_ino == log.st_ino) {
+    changed = true;
+    gChangeLog(gLogPath.c_str());
+  }
+  return n;
+}
+
+// A log that the reader reads in more than one stretch.
+std::string longLog() {
+  std::string log;
+  while (log.size() < 1024 * 1024) log += kLog;
+  return log;
+}
+
+// A log cut under the scan (rotated by copying and truncating it) would give
+// statistics of a part of it: the run ends with "Path/File access error"
+// and the reports stay as they were. A log that grows is read on to its new
+// end, as any log is.
+TEST(ConcurrentBoardTest, CallerLogCutDuringTheScanReplacesNoReport) {
+  struct {
+    const char* what;
+    void (*change)(const char* path);
+    int status;
+  } const cases[] = {
+      {"cut to its first lines", [](const char* path) { ASSERT_EQ(truncate(path, 1000), 0); }, 75},
+      {"cut to nothing", [](const char* path) { ASSERT_EQ(truncate(path, 0), 0); }, 75},
+      {"grown by a call",
+       [](const char* path) {
+         const std::string line = logLine("LATE CALLER", "03", "03-03-96", " 1", "  2400");
+         const int fd = open(path, O_WRONLY | O_APPEND);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+         close(fd);
+       },
+       0},
+  };
+  const std::string kOld[3][2] = {{"CALLOSCN.LOG", "old statistics\r\n"},
+                                  {"PLAIN.BBS", "old plain bulletin\r\n"},
+                                  {"COLOUR.BBS", "old colour bulletin\r\n"}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLOSCN.CFG", Config{}.text());
+    dir.write("CALLERS.LOG", longLog());
+    for (const auto& [name, bytes] : kOld) dir.write(name, bytes);
+    gLogPath = dir / "CALLERS.LOG";
+    gChangeLog = c.change;
+    const ProgramRun run = runSequenceInChild(dir.path(), [] { sysCalls().read = readThenChangeLog; });
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+    EXPECT_EQ(testing::temporaryFiles(dir), std::vector<std::string>{}) << c.what;
+    for (const auto& [name, bytes] : kOld) {
+      if (c.status == 0) {
+        EXPECT_NE(dir.read(name), bytes) << c.what << ": " << name << " replaced";
+      } else {
+        EXPECT_EQ(dir.read(name), bytes) << c.what << ": " << name << " kept";
+      }
+    }
+    if (c.status != 0) {
+      // The report starts on the row after the caller count, as that of a
+      // read error would, and runs on into the next row over the display.
+      const std::vector<std::string> rows = testing::screenLines(run.output);
+      ASSERT_GE(rows.size(), 12u) << c.what << "\n" << run.output;
+      EXPECT_EQ(rows[9].substr(0, 20), " Processing Caller: ") << c.what;
+      EXPECT_EQ(rows[10], "Path/File access error in line No line number in module CALLOSCN at address 0002") << c.what;
+      EXPECT_EQ(rows[11].substr(0, 5), ":0048") << c.what;
+    }
+  }
 }
 
 }  // namespace
