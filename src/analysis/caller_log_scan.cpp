@@ -308,6 +308,9 @@ void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
         entry(item, p);
       }
     }
+    // Counts of a log cut under the scan would be those of a part of it,
+    // and would replace the board's reports as if they were whole.
+    log.checkNotShortened();
   } catch (...) {
     // A failure report is printed where the progress display left the cursor.
     drawProgress(con, context.progress, tallies);

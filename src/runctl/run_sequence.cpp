@@ -9,6 +9,7 @@
 #include "runctl/config.h"
 #include "runctl/settings.h"
 #include "runctl/stop_screens.h"
+#include "textio/run_lock.h"
 #include "textio/stop_run.h"
 
 namespace calloscn {
@@ -114,6 +115,12 @@ int failureReport(Console& con, Terminal& term, const RunError& error) {
 }
 
 int runStatistics(Console& con, Terminal& term) {
+  // Held until the run has ended. A run that waits says so on a plain line,
+  // as the screen has not been drawn yet; a board operator who starts a run
+  // beside a scheduled one then knows why nothing happens.
+  const RunLock lock(kConfigFileName, [&term] {
+    term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
+  });
   Settings settings;
   try {
     settings = loadSettings();

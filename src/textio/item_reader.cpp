@@ -56,6 +56,7 @@ struct ItemReader::State {
   std::unique_ptr<unsigned char[], BufferDeleter> buffer;
   size_t pos = 0;  // next byte to deliver
   size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
+  off_t bytesRead = 0;  // taken from the file since it was opened
   // Set at the physical end of the file or at a CTRL-Z; from then on no
   // byte of the file is read.
   bool atEndOfFile = false;
@@ -81,6 +82,7 @@ struct ItemReader::State {
     if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte);
     pos = 0;
     len = static_cast<size_t>(n);
+    bytesRead += n;
     if (n == 0) atEndOfFile = true;
     return n > 0;
   }
@@ -226,6 +228,7 @@ void ItemReader::open(std::string_view path) {
   }
   s.fd = fd;
   s.pos = s.len = 0;
+  s.bytesRead = 0;
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
 }
@@ -308,6 +311,15 @@ double ItemReader::readDouble() {
     return state_->numberItem(site);
   } catch (const RunError& e) {
     throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+  }
+}
+
+void ItemReader::checkNotShortened() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerLength);
+  struct stat st;
+  if (sysCalls().fstat(s.fd, &st) != 0 || st.st_size < s.bytesRead) {
+    throw RunError(kPathFileAccessError, Site::readerLength);
   }
 }
 

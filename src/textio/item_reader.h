@@ -51,6 +51,12 @@ class ItemReader {
   // The same item exactly as the number rule reads it. The program always
   // converts; the tests and the fuzzer hold the reader to the rule with it.
   double readDouble();
+  // RunError 75 when the file is now shorter than the bytes already read
+  // from it (or its length cannot be found): it was cut under the reader, as
+  // a caller log rotated by copying and truncating it is, so what was read
+  // need not be one file's contents. A file that grew is fine. 52 when
+  // closed.
+  void checkNotShortened();
   // Releases the file; closing a reader that is not open does nothing.
   void close();
 

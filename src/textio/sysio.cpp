@@ -1,6 +1,7 @@
 #include "textio/sysio.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ constexpr SysCalls kRealCalls = {
     realOpen,  ::read,      ::write,    ::fsync,   ::close,  ::rename,
     ::unlink,  realFstat,   realStat,   realLstat, ::readlink, ::eaccess,
     ::fchmod,  ::fchown,    ::opendir,  ::readdir, ::closedir,
+    ::flock,
 };
 
 SysCalls gCalls = kRealCalls;

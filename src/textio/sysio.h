@@ -36,6 +36,7 @@ struct SysCalls {
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
+  int (*flock)(int fd, int operation);  // the run lock's
 };
 
 // The real calls.
