@@ -1,33 +1,34 @@
 #include "console/terminal.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "console/watched_child.h"
 
 namespace calloscn {
 namespace {
 
-// Everything readable from fd until it stays quiet for a moment.
-std::string drain(int fd) {
+// Everything written to the pipe's other end, once every writer has closed it.
+std::string readToEnd(int fd) {
   std::string out;
   char buffer[4096];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0 || (p.revents & POLLIN) == 0) break;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
 }
@@ -41,15 +42,87 @@ void put(Console& con, int row, int column, std::string_view text) {
   write(con, text);
 }
 
+// A pseudo-terminal: the program is given its terminal side (the slave),
+// and the test types keys and reads the screen on the other (the master).
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) return;
+    termios t{};
+    tcgetattr(slave_, &t);
+    t.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the bytes as written
+    tcsetattr(slave_, TCSANOW, &t);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ioctl(slave_, TIOCSWINSZ, &ws);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // False on a machine without pseudo-terminals.
+  bool opened() const { return slave_ >= 0; }
+  // The program's side.
+  int terminal() const { return slave_; }
+
+  // Keys typed on the keyboard. They reach the terminal side a moment
+  // later; awaitPendingInput tells when.
+  void type(std::string_view keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The number of keys waiting to be read on the terminal side.
+  int pendingInput() const {
+    int n = -1;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+  // Returns true once at least n keys wait to be read, for keys that
+  // nothing else reads meanwhile. While the terminal holds keys back for
+  // line editing, they are not counted until a line ends: false at once.
+  [[nodiscard]] bool awaitPendingInput(int n) const {
+    termios modes{};
+    if (tcgetattr(slave_, &modes) != 0 || (modes.c_lflag & ICANON) != 0) return false;
+    while (pendingInput() < n) sched_yield();
+    return true;
+  }
+
+  // Everything written to the terminal side since the last call. A mark
+  // written after it comes through the terminal behind it, so the screen
+  // is read up to the mark: no output on its way is missed, and no wait
+  // for the screen to fall quiet is needed.
+  std::string screenOutput() {
+    static const std::string kMark = "\x1b[end of test output]";
+    if (::write(slave_, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) return "(no mark)";
+    std::string out;
+    char buffer[4096];
+    std::size_t at;
+    while ((at = out.find(kMark)) == std::string::npos) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return out + "(the screen closed before the mark)";
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out.substr(0, at);
+  }
+
+ private:
+  int master_ = -1;  // the keyboard and the screen
+  int slave_ = -1;   // the program's terminal
+};
+
 // ---------------------------------------------------------------------------
 // Output that is no terminal: a pipe.
 
 class PipeTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(pipe(fds_), 0);
-    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-  }
+  void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
   void TearDown() override {
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
@@ -65,7 +138,7 @@ class PipeTerminalTest : public ::testing::Test {
   std::string output() {
     close(fds_[1]);
     fds_[1] = -1;
-    return drain(fds_[0]);
+    return readToEnd(fds_[0]);
   }
   int fds_[2] = {-1, -1};
 };
@@ -131,14 +204,55 @@ TEST_F(PipeTerminalTest, PlainTextHasNewlineLineEndsAndNoEscapes) {
   EXPECT_EQ(output(), "\nFile not found in line\nend\xE2\x94\x80\xE2\x86\x90\xE2\x80\xA2\n");
 }
 
+// Without a screen nobody sees the pause, so it is skipped, whatever the
+// keyboard; and the failure report's prompt waits for nothing without a
+// keyboard. (With a keyboard the prompt is asked only when there is a screen
+// too: that is the failure report's test.) Each call runs in a child
+// process watched from outside: seen asleep in a wait for a key or for
+// time, it fails at once rather than after the 60 seconds.
 TEST_F(PipeTerminalTest, TheWaitIsSkippedWithoutAScreen) {
-  Console con;
-  clearScreen(con);
-  Terminal t(files());
-  auto start = std::chrono::steady_clock::now();
-  t.pauseForKey(con, 60);
-  t.awaitKeyPress();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  struct Case {
+    const char* keyboard;
+    bool present;
+    std::string typedAhead;
+  };
+  const std::vector<Case> cases = {
+      {"none", false, ""},
+      {"an idle terminal", true, ""},
+      {"a terminal with keys typed ahead", true, "ab"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keyboard);
+    PseudoTerminal keyboard;
+    if (k.present && !keyboard.opened()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    Console con;
+    clearScreen(con);
+    TerminalFiles f = files();
+    f.input = k.present ? keyboard.terminal() : -1;
+    Terminal t(f);
+    ASSERT_FALSE(t.outputIsTerminal());
+    ASSERT_EQ(t.inputIsTerminal(), k.present);
+    if (k.present) {
+      keyboard.type(k.typedAhead);
+      ASSERT_TRUE(keyboard.awaitPendingInput(static_cast<int>(k.typedAhead.size())))
+          << "the keys are held for line editing";
+    }
+
+    testing::WatchedChild child([&] {
+      t.pauseForKey(con, 60);
+      t.pauseForKey(con, 0);
+      if (!k.present) t.awaitKeyPress();
+      return 0;
+    });
+    std::optional<testing::Sleep> waited =
+        child.watchUntil([](const testing::Sleep& s) { return testing::isAWait(s.syscall); });
+    EXPECT_FALSE(waited) << "the call waited: " << testing::describe(*waited);
+    EXPECT_TRUE(child.exitedCleanly()) << "status " << child.status();
+    if (k.present) {
+      EXPECT_EQ(keyboard.pendingInput(), static_cast<int>(k.typedAhead.size())) << "no key was read";
+    }
+  }
+  EXPECT_EQ(output(), "") << "nothing is shown";
 }
 
 // ---------------------------------------------------------------------------
@@ -147,24 +261,8 @@ TEST_F(PipeTerminalTest, TheWaitIsSkippedWithoutAScreen) {
 class PtyTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminals on this machine";
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    termios t{};
-    tcgetattr(slave_, &t);
-    t.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the bytes as written
-    tcsetattr(slave_, TCSANOW, &t);
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ioctl(slave_, TIOCSWINSZ, &ws);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
+    if (!pty_.opened()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    slave_ = pty_.terminal();
   }
   TerminalFiles files() {
     TerminalFiles f;
@@ -174,12 +272,9 @@ class PtyTerminalTest : public ::testing::Test {
     f.charset = "UTF-8";
     return f;
   }
-  int pendingInput() {
-    int n = -1;
-    ioctl(slave_, FIONREAD, &n);
-    return n;
-  }
-  int master_ = -1;
+  int pendingInput() const { return pty_.pendingInput(); }
+  std::string screenOutput() { return pty_.screenOutput(); }
+  PseudoTerminal pty_;
   int slave_ = -1;
 };
 
@@ -194,7 +289,7 @@ TEST_F(PtyTerminalTest, FirstShowClearsThenDrawsInUtf8AndPlacesTheCursor) {
   EXPECT_TRUE(t.outputIsTerminal());
   EXPECT_TRUE(t.inputIsTerminal());
   t.show(con);
-  std::string out = drain(master_);
+  std::string out = screenOutput();
   EXPECT_EQ(out.find("\x1b[?25l"), 0u);
   EXPECT_TRUE(contains(out, "\x1b[H\x1b[2J"));
   EXPECT_TRUE(contains(out, "\x1b[2;2HHello \xE2\x98\xBA\xE2\x95\x90"));
@@ -211,14 +306,14 @@ TEST_F(PtyTerminalTest, OnlyChangedCellsAreRedrawn) {
   put(con, 20, 1, "Processing Caller: 41");
   Terminal t(files());
   t.show(con);
-  drain(master_);
+  screenOutput();
 
   t.show(con);
-  EXPECT_EQ(drain(master_), "") << "nothing changed";
+  EXPECT_EQ(screenOutput(), "") << "nothing changed";
 
   put(con, 20, 21, "2");
   t.show(con);
-  std::string out = drain(master_);
+  std::string out = screenOutput();
   EXPECT_FALSE(contains(out, "Hello"));
   EXPECT_FALSE(contains(out, "Processing"));
   EXPECT_FALSE(contains(out, "\x1b[2J"));
@@ -230,12 +325,12 @@ TEST_F(PtyTerminalTest, BeepsSoundOncePerBell) {
   clearScreen(con);
   Terminal t(files());
   t.show(con);
-  drain(master_);
+  screenOutput();
   beep(con);
   beep(con);
   t.show(con);
   t.show(con);
-  std::string out = drain(master_);
+  std::string out = screenOutput();
   EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2);
 }
 
@@ -244,7 +339,7 @@ TEST_F(PtyTerminalTest, FramesAreThrottledButShowDrawsAtOnce) {
   clearScreen(con);
   Terminal t(files());
   t.show(con);
-  drain(master_);
+  screenOutput();
   for (int i = 0; i < 100000; ++i) {
     moveCursor(con, 10, 2);
     writeNumber(con, i);
@@ -252,7 +347,7 @@ TEST_F(PtyTerminalTest, FramesAreThrottledButShowDrawsAtOnce) {
   }
   put(con, 12, 2, "done");
   t.show(con);
-  std::string out = drain(master_);
+  std::string out = screenOutput();
   EXPECT_TRUE(contains(out, "\x1b[12;2Hdone"));
   EXPECT_LT(out.size(), 100000u) << "not every change is drawn";
 }
@@ -263,7 +358,7 @@ TEST_F(PtyTerminalTest, BeforeTheFirstClearNothingIsDrawn) {
   Terminal t(files());
   t.show(con);
   t.writePlain("\r\nOverflow in line\r\n");
-  EXPECT_EQ(drain(master_), "\r\nOverflow in line\r\n");
+  EXPECT_EQ(screenOutput(), "\r\nOverflow in line\r\n");
 }
 
 TEST_F(PtyTerminalTest, KeyboardIsQuietWhileTheTerminalRunsAndRestoredAfter) {
@@ -283,24 +378,38 @@ TEST_F(PtyTerminalTest, KeyboardIsQuietWhileTheTerminalRunsAndRestoredAfter) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
+// The waits below run in a child process that the test watches: a key is
+// typed once the child is seen asleep in the wait, and a child seen waiting
+// on after its key came is killed and fails the test instead of hanging it.
+
 TEST_F(PtyTerminalTest, OnlyAKeyPressedDuringTheWaitEndsItAndStaysUnread) {
   Console con;
   clearScreen(con);
   Terminal t(files());
-  ASSERT_EQ(::write(master_, "a", 1), 1);  // typed before the wait
-  for (int i = 0; i < 100 && pendingInput() < 1; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(pendingInput(), 1);
-  std::thread typist([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ssize_t n = ::write(master_, "b", 1);
-    (void)n;
+  pty_.type("a");  // typed before the wait
+  ASSERT_TRUE(pty_.awaitPendingInput(1)) << "the keys are held for line editing";
+  testing::WatchedChild child([&] {
+    t.pauseForKey(con, 0);  // no time limit: only a new key ends it
+    return 0;
   });
-  t.pauseForKey(con, 0);  // no time limit: only a new key ends it
-  int waiting = pendingInput();
-  typist.join();
-  EXPECT_EQ(waiting, 2) << "both keys are still there to read";
+  // Whatever the wait sleeps in between its looks at the keyboard, it has
+  // counted the keys already there by its first sleep.
+  const auto inTheWait = [](const testing::Sleep& s) { return testing::isAWait(s.syscall); };
+  ASSERT_TRUE(child.watchUntil(inTheWait)) << "a key typed before the wait ended it";
+  ASSERT_EQ(pendingInput(), 1) << "the key typed before stays unread";
+
+  pty_.type("b");
+  while (pendingInput() < 2 && !child.ended()) sched_yield();
+  // The wait looks at the keyboard again before each sleep. Two more sleeps
+  // than it had when b was already there mean it looked after b came, and
+  // waited on.
+  const long sleepsBeforeB = child.switches().value_or(0);
+  std::optional<testing::Sleep> waitedOn = child.watchUntil(
+      [&](const testing::Sleep& s) { return inTheWait(s) && s.switches >= sleepsBeforeB + 2; });
+  EXPECT_FALSE(waitedOn) << "b did not end the wait: " << testing::describe(*waitedOn);
+  EXPECT_TRUE(child.exitedCleanly()) << "status " << child.status();
+
+  EXPECT_EQ(pendingInput(), 2) << "both keys are still there to read";
   char keys[2] = {};
   ASSERT_EQ(read(slave_, keys, 2), 2);
   EXPECT_EQ(std::string(keys, 2), "ab");
@@ -308,16 +417,35 @@ TEST_F(PtyTerminalTest, OnlyAKeyPressedDuringTheWaitEndsItAndStaysUnread) {
 
 TEST_F(PtyTerminalTest, KeyPromptDiscardsTypedAheadKeysAndDoesNotEcho) {
   Terminal t(files());
-  ASSERT_EQ(::write(master_, "xy", 2), 2);
-  std::thread typist([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ssize_t n = ::write(master_, "z", 1);
-    (void)n;
+  pty_.type("xy");
+  ASSERT_TRUE(pty_.awaitPendingInput(2)) << "the keys are held for line editing";
+  testing::WatchedChild child([&] {
+    t.awaitKeyPress();
+    return 0;
   });
-  t.awaitKeyPress();
-  typist.join();
-  EXPECT_EQ(pendingInput(), 0) << "the typed-ahead keys were discarded, z was read";
-  EXPECT_EQ(drain(master_), "") << "no echo";
+  // After its short pause the prompt throws the typed-ahead keys away and
+  // reads one key from the keyboard.
+  const int keyboard = slave_;
+  const auto readingTheKey = [keyboard](const testing::Sleep& s) {
+    return s.syscall == SYS_read && s.descriptor == keyboard;
+  };
+  ASSERT_TRUE(child.watchUntil(readingTheKey)) << "the prompt ended without a key";
+  EXPECT_EQ(pendingInput(), 0) << "x and y were discarded";
+  termios modes{};
+  ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+  ASSERT_FALSE(modes.c_lflag & ICANON) << "a key alone would not end the read";
+  EXPECT_FALSE(modes.c_lflag & ECHO);
+
+  // Asleep in the read again after z came, the prompt would be waiting for
+  // more than one key.
+  const long sleepsBeforeZ = child.switches().value_or(0);
+  pty_.type("z");
+  std::optional<testing::Sleep> readOn = child.watchUntil(
+      [&](const testing::Sleep& s) { return readingTheKey(s) && s.switches > sleepsBeforeZ; });
+  EXPECT_FALSE(readOn) << "z did not end the prompt: " << testing::describe(*readOn);
+  EXPECT_TRUE(child.exitedCleanly()) << "status " << child.status();
+  EXPECT_EQ(pendingInput(), 0) << "z was read";
+  EXPECT_EQ(screenOutput(), "") << "no echo";
 }
 
 TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
@@ -329,7 +457,7 @@ TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
     Terminal t(files());
     t.finish(con);
   }
-  std::string out = drain(master_);
+  std::string out = screenOutput();
   EXPECT_TRUE(contains(out, "bulletin"));
   EXPECT_EQ(out.substr(out.size() - 13), "\x1b[24;1H\x1b[?25h");
 }
@@ -348,7 +476,6 @@ TEST_F(PtyTerminalTest, SignalRestoresTheTerminalAndEndsTheProcess) {
     raise(SIGTERM);
     _exit(0);  // not reached: the signal ends the process
   }
-  std::string out = drain(master_);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status));
@@ -359,7 +486,7 @@ TEST_F(PtyTerminalTest, SignalRestoresTheTerminalAndEndsTheProcess) {
   tcgetattr(slave_, &after);
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ECHO);
-  out += drain(master_);
+  std::string out = screenOutput();
   EXPECT_TRUE(contains(out, "drawn"));
   EXPECT_EQ(out.substr(out.size() - 10), "\x1b[0m\x1b[?25h");
 }
