@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include "console/ascii_stand_in.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -20,6 +22,20 @@ constexpr char32_t kControlGlyphs[32] = {
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
 };
 constexpr char32_t kHouse = U'\u2302';  // 0x7F
+
+// One iconv conversion descriptor, closed at the end of its scope. A set
+// that iconv does not know leaves it closed.
+struct Converter {
+  Converter(const char* toSet, const char* fromSet) : cd(iconv_open(toSet, fromSet)) {}
+  ~Converter() {
+    if (open()) iconv_close(cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool open() const { return cd != reinterpret_cast<iconv_t>(-1); }
+
+  iconv_t cd;
+};
 
 // Runs one iconv conversion of a whole input; false when any part of it
 // cannot be converted.
@@ -77,19 +93,18 @@ struct Cp437Table {
     for (int b = 0; b < 0x80; ++b) unicode[b] = b < 0x20 ? kControlGlyphs[b] : static_cast<char32_t>(b);
     unicode[0x7F] = kHouse;
     for (int b = 0x80; b < 0x100; ++b) unicode[b] = U'?';
-    iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
+    const Converter fromIbm437("UTF-32LE", "IBM437");
+    if (fromIbm437.open()) {
       for (int b = 0x80; b < 0x100; ++b) {
         std::string out;
         char in = static_cast<char>(b);
-        if (convert(cd, std::string_view(&in, 1), out) && out.size() == 4) {
+        if (convert(fromIbm437.cd, std::string_view(&in, 1), out) && out.size() == 4) {
           unicode[b] = static_cast<char32_t>(static_cast<unsigned char>(out[0])) |
                        static_cast<char32_t>(static_cast<unsigned char>(out[1])) << 8 |
                        static_cast<char32_t>(static_cast<unsigned char>(out[2])) << 16 |
                        static_cast<char32_t>(static_cast<unsigned char>(out[3])) << 24;
         }
       }
-      iconv_close(cd);
     }
     for (int b = 0; b < 0x100; ++b) utf8[b] = encodeUtf8(unicode[b]);
   }
@@ -116,30 +131,28 @@ const std::string& cp437Utf8(std::uint8_t byte) { return table().utf8[byte]; }
 
 GlyphTable glyphsFor(std::string_view charset) {
   const Cp437Table& t = table();
-  std::array<std::string, 256> glyphs;
-  if (isUtf8Name(charset)) {
-    glyphs = t.utf8;
-    return glyphs;
-  }
-  std::string target(charset);
-  iconv_t to = iconv_open((target + "//TRANSLIT").c_str(), "UTF-8");
-  iconv_t back = iconv_open("UTF-32LE", target.c_str());
+  if (isUtf8Name(charset)) return t.utf8;
+  const std::string target(charset);
+  const Converter to(target.c_str(), "UTF-8");
+  const Converter back("UTF-32LE", target.c_str());
+  // The stand-ins are ASCII whatever the set, so the transliteration is
+  // asked for in ASCII: a set's own transliteration may give a character of
+  // the set that is not a shape like the glyph's.
+  const Converter ascii("ASCII//TRANSLIT", "UTF-8");
+  GlyphTable glyphs;
   for (int b = 0; b < 0x100; ++b) {
     std::string out;
     std::string check;
-    bool ok = to != reinterpret_cast<iconv_t>(-1) && back != reinterpret_cast<iconv_t>(-1) &&
-              convert(to, t.utf8[b], out) && !out.empty() && convert(back, out, check) &&
-              check.size() == 4;  // exactly one character: one screen cell
-    if (ok) {
+    const bool shown = to.open() && back.open() && convert(to.cd, t.utf8[b], out) && !out.empty() &&
+                       convert(back.cd, out, check) && check.size() == 4;  // exactly one character
+    if (shown) {
       glyphs[b] = out;
-    } else if (t.unicode[b] >= 0x20 && t.unicode[b] < 0x7F) {
-      glyphs[b] = std::string(1, static_cast<char>(t.unicode[b]));
-    } else {
-      glyphs[b].assign(1, '?');
+      continue;
     }
+    std::string transliteration;
+    if (!ascii.open() || !convert(ascii.cd, t.utf8[b], transliteration)) transliteration.clear();
+    glyphs[b].assign(1, asciiStandIn(t.unicode[b], transliteration));
   }
-  if (to != reinterpret_cast<iconv_t>(-1)) iconv_close(to);
-  if (back != reinterpret_cast<iconv_t>(-1)) iconv_close(back);
   return glyphs;
 }
 

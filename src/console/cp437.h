@@ -24,9 +24,11 @@ const std::string& cp437Utf8(std::uint8_t byte);
 using GlyphTable = std::array<std::string, 256>;
 
 // The glyph of every byte in the named character set (an iconv name such as
-// "UTF-8", "ISO-8859-1" or "ANSI_X3.4-1968"). A character the set lacks is
-// transliterated when that gives exactly one character, so that every
-// glyph still fills one screen cell; otherwise it becomes "?".
+// "UTF-8", "ISO-8859-1" or "ANSI_X3.4-1968"), so that every glyph fills one
+// screen cell. A glyph the set can show is the set's own character; one it
+// lacks gets its ASCII stand-in by shape (asciiStandIn), never a "?": in the
+// C locale of a nightly job the graph still reads '+', '-', '=', '|' and
+// '#'. A set iconv does not know is taken for ASCII.
 GlyphTable glyphsFor(std::string_view charset);
 
 // The character set of the LC_CTYPE locale. When the program still runs in

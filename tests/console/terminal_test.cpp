@@ -171,7 +171,7 @@ TEST_F(PipeTerminalTest, FinalScreenInTheLocaleCharacterSet) {
     Terminal t(files("ISO-8859-1"));
     t.finish(con);
   }
-  EXPECT_EQ(output(), "\xE9t? ?\n");
+  EXPECT_EQ(output(), "\xE9tO o\n");  // Latin-1 lacks theta and the smiley
 }
 
 TEST_F(PipeTerminalTest, NothingWhenTheScreenWasNeverCleared) {

@@ -73,9 +73,25 @@ struct ProgramRun {
   long maxResidentKb = 0;  // peak resident memory (runProgramWith only)
 };
 
+// Removes every locale variable (LANG, LANGUAGE, LC_ALL and the other
+// LC_ ones) from the environment, as cron and `env -i` start a job: the
+// program then runs in the C locale, whose character set is ASCII.
+inline void clearLocaleEnvironment() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    if (name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0) names.push_back(name);
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+}
+
 // Runs the calloscn executable in dir with standard input from /dev/null
-// and standard output and error captured (so neither is a terminal).
-inline ProgramRun runProgram(const std::string& dir, const std::vector<std::string>& args = {}) {
+// and standard output and error captured (so neither is a terminal). The
+// run's LC_ALL is locale; an empty locale runs it with no locale variable
+// at all.
+inline ProgramRun runProgram(const std::string& dir, const std::vector<std::string>& args = {},
+                             const std::string& locale = "C.UTF-8") {
   char outName[] = "/tmp/calloscn-out-XXXXXX";
   char errName[] = "/tmp/calloscn-err-XXXXXX";
   const int out = mkstemp(outName);
@@ -93,7 +109,11 @@ inline ProgramRun runProgram(const std::string& dir, const std::vector<std::stri
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    if (locale.empty()) {
+      clearLocaleEnvironment();
+    } else {
+      setenv("LC_ALL", locale.c_str(), 1);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
