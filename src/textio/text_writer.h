@@ -1,9 +1,17 @@
 #pragma once
 // Report files. A report is never left half-written: the bytes go to a
 // temporary file beside the target, which close() flushes to disk and
-// renames over the target. If anything fails, or the writer is destroyed
-// without close(), the previous file stays as it was and the temporary file
-// is removed.
+// renames over the target. If anything fails, the writer is destroyed
+// without close(), or the run is cut short by SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT, the previous file stays as it was and the temporary file is
+// removed.
+//
+// The temporary file is ".calloscn-PID-RANDOM.tmp", created for the owner
+// alone; it takes the old report's permission bits (or, for a new report,
+// those of any new file under the umask the program started with) just
+// before it replaces the target. One that a run killed outright left
+// behind is removed by the next run that writes a report in its directory,
+// when it is the running user's and its process is gone.
 
 #include <memory>
 #include <string>
