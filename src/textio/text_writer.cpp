@@ -65,6 +65,20 @@ struct ReportFile {
   std::optional<struct stat> existing;  // the file there already; nothing for a new one
 };
 
+// The kernel does not follow a link that stands in a sticky directory
+// anyone may write to, such as /tmp, unless the link belongs to the
+// directory's owner or to the user following it (fs.protected_symlinks):
+// anyone could have planted it there, pointing at a file of their choice.
+// The writer follows links itself and renames onto the target it found, so
+// it keeps the same rule.
+void refusePlantedLink(const std::string& link, const struct stat& linkSt) {
+  struct stat dirSt;
+  if (sysCalls().stat(directoryOf(link).c_str(), &dirSt) != 0) failWith(errno, Site::writerOpen);
+  const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
+  if (shared && linkSt.st_uid != dirSt.st_uid && linkSt.st_uid != geteuid())
+    throw RunError(kPathFileAccessError, Site::writerOpen);
+}
+
 // The file that a report at `path` really is: a symbolic link is followed
 // to its target, so the operator's link stays in place and the file it
 // points to receives the new report.
@@ -78,6 +92,7 @@ ReportFile followLinks(std::string path) {
     }
     if (!S_ISLNK(st.st_mode)) return {std::move(path), st};
     if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen);
+    refusePlantedLink(path, st);
     char link[PATH_MAX];
     ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
     if (n < 0) failWith(errno, Site::writerOpen);

@@ -26,7 +26,11 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers.
+  // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers; 75
+  // also for a link that another user may have planted: one in a sticky
+  // directory that anyone may write to (such as /tmp), owned neither by the
+  // directory's owner nor by the running user, is not followed, as the
+  // kernel does not follow it either.
   void open(std::string_view path);
   // Appends the bytes as they are; a report ends its own lines.
   void write(std::string_view text);
