@@ -105,6 +105,7 @@ struct ItemReader::State {
   // so reading allocates nothing per item.
   std::string copy;
   int registryTicket = 0;
+  FileIdentity identity;  // the file opened last
 
   // Loads the next stretch of the file; false at its end.
   bool refill() {
@@ -263,6 +264,7 @@ void ItemReader::open(std::string_view path) {
   s.pos = s.len = 0;
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
+  s.identity = {st.st_dev, st.st_ino};
 }
 
 bool ItemReader::atEnd() {
@@ -345,6 +347,8 @@ double ItemReader::readDouble() {
     throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
   }
 }
+
+FileIdentity ItemReader::identity() const { return state_->identity; }
 
 void ItemReader::close() {
   State& s = *state_;

@@ -400,6 +400,16 @@ void TextWriter::open(std::string_view path) {
   if (existing) s.tickets[1] = file_registry::add({existing->st_dev, existing->st_ino, {}});
 }
 
+std::optional<FileIdentity> TextWriter::replacedFile(std::string_view path) {
+  try {
+    const ReportFile report = followLinks(hostPath(path, Site::writerOpen));
+    if (report.existing) return FileIdentity{report.existing->st_dev, report.existing->st_ino};
+  } catch (const RunError&) {
+    // open() meets the same error and raises it.
+  }
+  return std::nullopt;
+}
+
 void TextWriter::discardUnfinishedReports() noexcept {
   while (!gUnfinished.empty()) gUnfinished.back()->state_->discard();
 }

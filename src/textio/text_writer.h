@@ -14,8 +14,11 @@
 // when it is the running user's and its process is gone.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "textio/file_identity.h"
 
 namespace calloscn {
 
@@ -37,6 +40,12 @@ class TextWriter {
   // Writes out, flushes to disk, replaces the target. RunError 61 (disk
   // full), 75 (write failure). Closing a writer that is not open does nothing.
   void close();
+
+  // The existing file that a report at `path` would replace, found as
+  // open() finds it (the path mapped, links followed). Nothing for a new
+  // report and nothing where open() would fail; open() raises that error
+  // in its own place.
+  static std::optional<FileIdentity> replacedFile(std::string_view path);
 
   // Drops the temporary files of every writer still open, leaving the
   // previous reports as they were and the writers closed. Runs by itself

@@ -1,11 +1,14 @@
 // Which files a run may replace with its reports, run through the whole
-// program: never a file that a link planted by another user points at.
+// program: never the caller log or CALLOSCN.CFG, under any name, and never
+// a file that a link planted by another user points at.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,118 @@ using testing::showsFailureReport;
 
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
+
+// Every file of the board with its bytes, links as "-> target".
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.names()) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_symlink(path)) {
+      files[name] = "-> " + std::filesystem::read_symlink(path).string();
+    } else if (std::filesystem::is_regular_file(path)) {
+      files[name] = dir.read(name);
+    } else {
+      files[name] = "(directory)";
+    }
+  }
+  return files;
+}
+
+// The names whose bytes differ between two snapshots, or that only one has.
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != bytes) changed.push_back(name);
+  }
+  for (const auto& [name, bytes] : before) {
+    if (!after.contains(name)) changed.push_back(name);
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// A report path that names an input of the run.
+
+struct InputCase {
+  const char* what;
+  std::function<void(Config&, const ScratchDir&)> arrange;
+};
+
+TEST(ReportTargetsTest, AReportOverTheCallerLogOrTheConfigurationEndsTheRunBeforeAnyIsWritten) {
+  const std::vector<InputCase> cases = {
+      {"plain bulletin CALLERS.LOG", [](Config& c, const ScratchDir&) { c.plainBulletinPath = "CALLERS.LOG"; }},
+      {"plain bulletin callers.log", [](Config& c, const ScratchDir&) { c.plainBulletinPath = "callers.log"; }},
+      {"colour bulletin an absolute DOS path of the caller log",
+       [](Config& c, const ScratchDir& d) { c.colourBulletinPath = "C:" + d.path() + "\\CALLERS.LOG"; }},
+      {"plain bulletin through a link to the caller log",
+       [](Config& c, const ScratchDir& d) {
+         std::filesystem::create_symlink("CALLERS.LOG", d / "LOG.LNK");
+         c.plainBulletinPath = "LOG.LNK";
+       }},
+      {"colour bulletin a hard link of the caller log",
+       [](Config& c, const ScratchDir& d) {
+         std::filesystem::create_hard_link(d / "CALLERS.LOG", d / "HARD.BBS");
+         c.colourBulletinPath = "HARD.BBS";
+       }},
+      {"plain bulletin CALLOSCN.CFG", [](Config& c, const ScratchDir&) { c.plainBulletinPath = "CALLOSCN.CFG"; }},
+      {"colour bulletin calloscn.cfg", [](Config& c, const ScratchDir&) { c.colourBulletinPath = "calloscn.cfg"; }},
+      {"colour bulletin the caller log, plain bulletin in a missing directory",
+       [](Config& c, const ScratchDir&) {
+         c.plainBulletinPath = "NODIR\\PLAIN.BBS";
+         c.colourBulletinPath = "CALLERS.LOG";
+       }},
+      {"caller log CALLOSCN.LOG, which the statistics log would replace",
+       [](Config& c, const ScratchDir& d) {
+         std::filesystem::rename(d / "CALLERS.LOG", d / "CALLOSCN.LOG");
+         c.callerLogPath = "CALLOSCN.LOG";
+       }},
+      {"caller log calloscn.log", [](Config& c, const ScratchDir& d) {
+         std::filesystem::remove(d / "CALLOSCN.LOG");
+         std::filesystem::rename(d / "CALLERS.LOG", d / "calloscn.log");
+         c.callerLogPath = "calloscn.log";
+       }},
+  };
+  for (const InputCase& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLERS.LOG", kLog);
+    dir.write("CALLOSCN.LOG", "the statistics of the last run\r\n");
+    Config config;
+    c.arrange(config, dir);
+    dir.write("CALLOSCN.CFG", config.text());
+    const auto before = snapshot(dir);
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, 55) << c.what << "\n" << run.output;
+    EXPECT_TRUE(showsFailureReport(run, 55, Site::writerOpen)) << c.what << "\n" << run.output;
+    EXPECT_EQ(changedFiles(before, snapshot(dir)), std::vector<std::string>{}) << c.what << ": nothing is written";
+  }
+}
+
+TEST(ReportTargetsTest, BulletinsMayShareAFileAndReplaceTheStatisticsLog) {
+  struct {
+    const char* what;
+    const char* plain;
+    const char* colour;
+    const char* colourBulletinIn;
+  } const cases[] = {
+      {"both bulletins one file", "BOTH.BBS", "both.bbs", "BOTH.BBS"},
+      {"plain bulletin CALLOSCN.LOG", "CALLOSCN.LOG", "COLOUR.BBS", "COLOUR.BBS"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLERS.LOG", kLog);
+    dir.write("BOTH.BBS", "old bulletin\r\n");
+    Config config;
+    config.plainBulletinPath = c.plain;
+    config.colourBulletinPath = c.colour;
+    dir.write("CALLOSCN.CFG", config.text());
+    const ProgramRun run = runProgram(dir.path());
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+    EXPECT_NE(dir.read(c.colourBulletinIn).find("\x1b["), std::string::npos) << c.what << ": the colour bulletin";
+    EXPECT_EQ(dir.read("CALLERS.LOG"), kLog) << c.what;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // A link in a sticky directory that anyone may write to, as /tmp is. The
