@@ -33,7 +33,8 @@ class TextWriter {
   // also for a link that another user may have planted: one in a sticky
   // directory that anyone may write to (such as /tmp), owned neither by the
   // directory's owner nor by the running user, is not followed, as the
-  // kernel does not follow it either.
+  // kernel does not follow it either; 67 also while 16 writers of the
+  // process are open at once (the run writes one report at a time).
   void open(std::string_view path);
   // Appends the bytes as they are; a report ends its own lines.
   void write(std::string_view text);
