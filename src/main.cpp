@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The screen is only shown: once nobody reads standard output (a pipe
+  // into `head`, a closed window), the run goes on without it, and the
+  // reports and the exit status are those of any other run.
+  std::signal(SIGPIPE, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
   return calloscn::runStatistics(console, terminal);

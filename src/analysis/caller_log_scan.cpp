@@ -272,7 +272,7 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   }
 }
 
-void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
+FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                    const std::function<void(const Console&)>& frame) {
   moveCursor(con, 9, 2);
   write(con, "Retrieving Data from log ");
@@ -318,6 +318,7 @@ void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
   }
   log.close();
   drawProgress(con, context.progress, tallies);
+  return log.identity();
 }
 
 }  // namespace calloscn

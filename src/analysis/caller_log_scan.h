@@ -15,6 +15,7 @@
 #include "analysis/tallies.h"
 #include "console/console.h"
 #include "textio/byte_search.h"
+#include "textio/file_identity.h"
 
 namespace calloscn {
 
@@ -82,8 +83,9 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
-// brought up to date, so that a renderer can show the progress.
-void scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
+// brought up to date, so that a renderer can show the progress. Returns the
+// caller log's identity as it was opened, so that no report replaces it.
+FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                    const std::function<void(const Console&)>& frame);
 
 }  // namespace calloscn

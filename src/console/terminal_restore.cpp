@@ -1,10 +1,9 @@
 #include "console/terminal_restore.h"
 
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <iterator>
 
 namespace calloscn {
 namespace {
@@ -21,9 +20,6 @@ struct Restore {
 };
 Restore gRestore;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-static_assert(std::size(kSignals) == TerminalRestore::kSignalCount);
-
 // Async-signal-safe: tcsetattr() and write() only.
 void restoreTerminal() {
   if (!gRestore.active) return;
@@ -35,15 +31,11 @@ void restoreTerminal() {
   }
 }
 
-// Installed with SA_RESETHAND: after restoring, the signal is raised again
-// and, once this handler returns, takes its default action. Clearing
-// `active` keeps the exit handler from restoring a second time.
-extern "C" void onSignal(int sig) {
-  int saved = errno;
+// The signal cleanup. Clearing `active` keeps the exit handler from
+// restoring a second time.
+void onSignal() {
   restoreTerminal();
   gRestore.active = 0;
-  raise(sig);
-  errno = saved;
 }
 
 extern "C" void onExit() { restoreTerminal(); }
@@ -52,7 +44,9 @@ extern "C" void onExit() { restoreTerminal(); }
 
 bool TerminalRestore::held() { return gRestore.active != 0; }
 
-TerminalRestore::TerminalRestore(int input, int output) {
+// The cleanup does nothing until `active` is set, after the terminal is
+// recorded in full.
+TerminalRestore::TerminalRestore(int input, int output) : onSignal_(onSignal) {
   gRestore.input = input;
   gRestore.output = output;
   gRestore.modesChanged = 0;
@@ -62,24 +56,11 @@ TerminalRestore::TerminalRestore(int input, int output) {
   // process, and `active` says whether it has anything to do.
   static bool exitHandler = false;
   if (!exitHandler) exitHandler = std::atexit(onExit) == 0;
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction old {};
-    if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-    if (old.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    if (sigaction(kSignals[i], &sa, &oldActions_[i]) == 0) installed_[i] = true;
-  }
 }
 
-TerminalRestore::~TerminalRestore() {
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &oldActions_[i], nullptr);
-  }
-  gRestore.active = 0;
-}
+// The restore is given up before the cleanup member goes, so a signal in
+// between does nothing to the terminal.
+TerminalRestore::~TerminalRestore() { gRestore.active = 0; }
 
 void TerminalRestore::keepKeyboardModes(const termios& modes) { gRestore.saved = modes; }
 

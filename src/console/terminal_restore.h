@@ -8,30 +8,29 @@
 // exit as without this program's handlers.
 //
 // One terminal of the process (the program's) holds the restore at a time.
-// The handlers only read what this class has recorded and do nothing that
-// is unsafe in a signal handler; every record is a single store.
+// The restore is one of the signal cleanups (textio/signal_cleanup.h); it
+// only reads what this class has recorded and does nothing that is unsafe
+// in a signal handler; every record is a single store.
 
-#include <signal.h>
 #include <termios.h>
 
-#include <array>
+#include "textio/signal_cleanup.h"
 
 namespace calloscn {
 
 class TerminalRestore {
  public:
-  static constexpr int kSignalCount = 4;  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
-
   // Whether some TerminalRestore holds the restore now.
   static bool held();
 
   // Takes the restore for a terminal whose keyboard is input (-1: none) and
-  // whose screen is output, and installs the handlers. A signal that the
-  // process ignores (SIGHUP under nohup, say) is left ignored. Must not be
-  // called while held().
+  // whose screen is output, and registers it as a signal cleanup. A signal
+  // that the process ignores (SIGHUP under nohup, say) is left ignored.
+  // Must not be called while held().
   TerminalRestore(int input, int output);
-  // Sets the signals' actions from before again and gives the restore up;
-  // exit() no longer touches the terminal.
+  // Gives the restore up: neither a signal nor exit() touches the terminal
+  // any more, and, with no other signal cleanup left, the signals' actions
+  // from before are set again.
   ~TerminalRestore();
   TerminalRestore(const TerminalRestore&) = delete;
   TerminalRestore& operator=(const TerminalRestore&) = delete;
@@ -45,8 +44,7 @@ class TerminalRestore {
   void screenDrawn();
 
  private:
-  std::array<struct sigaction, kSignalCount> oldActions_{};  // the actions before
-  std::array<bool, kSignalCount> installed_{};                // whose handler is ours
+  SignalCleanup onSignal_;  // the restore among the signal cleanups
 };
 
 }  // namespace calloscn

@@ -18,6 +18,7 @@ Settings loadSettings() {
   s.closingChoice = file.readInteger();
   for (float& rate : s.baudRates) rate = file.readSingle();
   for (std::int16_t& choice : s.colourChoices) choice = file.readInteger();
+  s.configFile = file.identity();
   file.close();
   return s;
 }

@@ -5,6 +5,7 @@
 #include "console/command_processor.h"
 #include "reports/bulletin.h"
 #include "reports/bulletin_figures.h"
+#include "reports/report_targets.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
 #include "runctl/settings.h"
@@ -55,10 +56,13 @@ void runArmed(const Settings& settings, Console& con, Terminal& term) {
   term.show(con);
 
   Tallies tallies;
-  scanCallerLog(settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); });
+  const FileIdentity callerLog =
+      scanCallerLog(settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); });
 
   showCompletionLine(con);
   term.show(con);
+
+  refuseReportsOverInputs(reports, {callerLog, settings.configFile});
 
   writeStatisticsLog(reports, tallies);
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);

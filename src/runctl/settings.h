@@ -9,6 +9,7 @@
 
 #include "analysis/scan_settings.h"
 #include "reports/report_settings.h"
+#include "textio/file_identity.h"
 
 namespace calloscn {
 
@@ -23,6 +24,8 @@ struct Settings {
   std::int16_t closingChoice = 0;  // 1 selects DLE; 0 or below: none
   std::array<float, 8> baudRates{};              // slots 1 ... 8 as [0] ... [7]; 0: unused
   std::array<std::int16_t, 9> colourChoices{};   // colour numbers 1 ... 14 for the nine roles
+
+  FileIdentity configFile;  // CALLOSCN.CFG itself, as it was opened
 
   ScanSettings scanSettings() const { return {callerLogPath, nodeCount, baudRates}; }
   ReportSettings reportSettings(CodeStrings codes) const {

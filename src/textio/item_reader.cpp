@@ -71,6 +71,7 @@ struct ItemReader::State {
   // so reading allocates nothing per item.
   std::string copy;
   int registryTicket = 0;
+  FileIdentity identity;  // the file opened last
 
   // Loads the next stretch of the file; false at its end.
   bool refill() {
@@ -231,6 +232,7 @@ void ItemReader::open(std::string_view path) {
   s.bytesRead = 0;
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
+  s.identity = {st.st_dev, st.st_ino};
 }
 
 bool ItemReader::atEnd() {
@@ -322,6 +324,8 @@ void ItemReader::checkNotShortened() {
     throw RunError(kPathFileAccessError, Site::readerLength);
   }
 }
+
+FileIdentity ItemReader::identity() const { return state_->identity; }
 
 void ItemReader::close() {
   State& s = *state_;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/file_identity.h"
+
 namespace calloscn {
 
 // The text limit: an item holds at most this many bytes, NULs not counted.
@@ -59,6 +61,9 @@ class ItemReader {
   void checkNotShortened();
   // Releases the file; closing a reader that is not open does nothing.
   void close();
+  // The file opened last, as it was when open() opened it; it stays known
+  // after close(), so that no report is written over an input of the run.
+  FileIdentity identity() const;
 
  private:
   // Implementation state (file descriptor, buffer, positions, end flag).

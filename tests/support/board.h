@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -149,6 +150,9 @@ struct RunConditions {
   // SIGALRM (status 128 + 14): a guard against a run that blocks, so that
   // the test fails instead of hanging.
   unsigned hangGuardSeconds = 0;
+  // Run in the child last, just before the program starts: a umask, files
+  // whose names hold the program's process id, another standard output.
+  std::function<void()> beforeStart;
 };
 
 inline constexpr uid_t kUnprivilegedId = 65534;
@@ -203,6 +207,7 @@ inline ProgramRun runProgramWith(const std::string& dir, const RunConditions& co
     char* argv[] = {program.data(), nullptr};
     setenv("LC_ALL", "C.UTF-8", 1);
     if (conditions.hangGuardSeconds != 0) alarm(conditions.hangGuardSeconds);
+    if (conditions.beforeStart) conditions.beforeStart();
     execv(program.c_str(), argv);
     _exit(127);
   }

@@ -192,14 +192,16 @@ TEST(TextWriter, KeepsPermissionBitsAndOwner) {
   }
 }
 
+// The umask counts as it was when the process started: the writer reads it
+// once, since reading it means setting it.
 TEST(TextWriter, NewReportGetsTheUsualModeForNewFiles) {
   TempDir dir;
-  mode_t saved = umask(027);
+  const mode_t atStart = umask(077);
   TextWriter writer;
   writer.open(dir / "report.txt");
   writer.close();
-  umask(saved);
-  EXPECT_EQ(modeOf(dir / "report.txt"), 0640u);
+  umask(atStart);
+  EXPECT_EQ(modeOf(dir / "report.txt"), 0666u & ~atStart);
 }
 
 // Tests of the error paths follow. Each checks the error number and that

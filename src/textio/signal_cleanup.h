@@ -1,0 +1,36 @@
+#pragma once
+// The work that must still be done when the run is cut short by SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT: the temporary files of unfinished reports
+// removed, the terminal given back. While at least one SignalCleanup
+// exists, the four signals are caught; the handler runs every registered
+// action and the process then ends by the signal itself, so a shell or a
+// board's door script sees the same exit as without the handler. A signal
+// that the process ignores (SIGHUP under nohup, say) is left ignored.
+//
+// The handler allocates nothing and takes no lock: the actions sit in a
+// fixed table of lock-free pointers, and each action must itself be
+// async-signal-safe.
+
+namespace calloscn {
+
+class SignalCleanup {
+ public:
+  using Action = void (*)();
+  static constexpr int kSignalCount = 4;  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
+  static constexpr int kMaxActions = 8;
+
+  // Adds action to the table; the first SignalCleanup installs the
+  // handlers. An action is run once for each SignalCleanup that holds it.
+  // At most kMaxActions exist at a time (std::abort() beyond).
+  explicit SignalCleanup(Action action);
+  // Takes the action out again; the last SignalCleanup sets the signals'
+  // actions from before it again.
+  ~SignalCleanup();
+  SignalCleanup(const SignalCleanup&) = delete;
+  SignalCleanup& operator=(const SignalCleanup&) = delete;
+
+ private:
+  int slot_;  // this object's place in the table
+};
+
+}  // namespace calloscn
