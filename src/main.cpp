@@ -11,6 +11,10 @@
 #include "runctl/usage.h"
 
 int main(int argc, char** argv) {
+  // What is written to standard output is only shown: once nobody reads it
+  // (a pipe into `head`, a closed window), the program goes on without it,
+  // and the reports and the exit status are those of any other run.
+  std::signal(SIGPIPE, SIG_IGN);
   // An argument given by mistake must never lead to a run that replaces a
   // board's reports.
   if (const std::optional<int> status = calloscn::handleArguments(argc, argv)) return *status;
@@ -18,10 +22,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  // The screen is only shown: once nobody reads standard output (a pipe
-  // into `head`, a closed window), the run goes on without it, and the
-  // reports and the exit status are those of any other run.
-  std::signal(SIGPIPE, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
   return calloscn::runStatistics(console, terminal);
