@@ -1,5 +1,6 @@
 #include "reports/bulletin_figures.h"
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -31,6 +32,18 @@ std::string leftAligned(const std::string& text, std::size_t width) {
 // and counts as the largest, which has the same short form.
 std::int64_t sizeOf(std::int64_t value) {
   return value == std::numeric_limits<std::int64_t>::min() ? kLargest : -value;
+}
+
+// A rate's whole part, rounded toward zero. A configured rate can be as
+// large as a single allows (3.4E+38); beyond the 64-bit range the whole part
+// counts as the largest 64-bit number, which keeps the label at or below
+// the rate, as every short form is.
+std::int64_t wholePart(float rate) {
+  constexpr double kBeyond = 9223372036854775808.0;  // 2^63
+  const double whole = std::trunc(static_cast<double>(rate));
+  if (!(whole < kBeyond)) return kLargest;
+  if (!(whole > -kBeyond)) return -kLargest;
+  return static_cast<std::int64_t>(whole);
 }
 
 }  // namespace
@@ -79,6 +92,32 @@ std::string speedLabel(float rate) {
   return padded.size() > 5 ? padded.substr(padded.size() - 5) : padded;
 }
 
+std::string shortSpeedLabel(float rate) {
+  const std::int64_t whole = wholePart(rate);
+  const std::string digits = withoutSignBlank(countTextForm(whole));
+  if (digits.size() <= 5) return rightAligned(digits, 5);
+  const std::string size = shortForm(whole < 0 ? sizeOf(whole) : whole);
+  return rightAligned((whole < 0 ? "-" : " ") + size, 5);
+}
+
+std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth) {
+  std::array<std::string, 4> labels;
+  // The row as it would be written: a one-digit rate's label is only four
+  // characters and leaves a column to spare.
+  std::size_t width = rowWidth - 4 * 5;
+  for (std::size_t i = 0; i < 4; ++i) {
+    labels[i] = speedLabel(rates[i]);
+    width += labels[i].size();
+  }
+  if (width <= kBulletinRowLimit) return labels;
+  // Only the longer labels change: the ordinary speeds of the row read the
+  // same as on any other board.
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (labels[i].size() > 5) labels[i] = shortSpeedLabel(rates[i]);
+  }
+  return labels;
+}
+
 std::int64_t scaledCount(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
   return value / denominator * numerator + value % denominator * numerator / denominator;
 }
@@ -108,8 +147,13 @@ BulletinFigures computeBulletinFigures(const ReportSettings& settings, const Tal
   figures.upperLabel = axisLabel(scaledCount(peak, 67, 100));
   figures.lowerLabel = axisLabel(scaledCount(peak, 34, 100));
 
+  const auto& rates = settings.baudRates;
+  const std::array<std::string, 4> firstRow =
+      speedRowLabels({rates[0], rates[1], rates[2], rates[3]}, kFirstSpeedRowWidth);
+  const std::array<std::string, 4> secondRow =
+      speedRowLabels({rates[4], rates[5], rates[6], rates[7]}, kSecondSpeedRowWidth);
   for (std::size_t slot = 0; slot < 8; ++slot) {
-    figures.speedLabels[slot] = speedLabel(settings.baudRates[slot]);
+    figures.speedLabels[slot] = slot < 4 ? firstRow[slot] : secondRow[slot - 4];
     figures.speedCountTexts[slot] = countText(tallies.callsByBaud[slot]);
   }
   for (std::size_t day = 0; day < 7; ++day) figures.dayCountTexts[day] = countText(tallies.callsByDay[day]);

@@ -26,7 +26,7 @@ struct BulletinFigures {
   std::string peakLabel;           // labels of the peak row, bar row 7 and bar row 2,
   std::string upperLabel;          //   each kAxisLabelWidth characters
   std::string lowerLabel;
-  std::array<std::string, 8> speedLabels;      // slots 1 ... 8 as [0] ... [7]
+  std::array<std::string, 8> speedLabels;      // slots 1 ... 8 as [0] ... [7]; see speedRowLabels
   std::array<std::string, 8> speedCountTexts;  // parallel to speedLabels
   std::array<std::string, 7> dayCountTexts;    // Sunday ... Saturday
 };
@@ -51,11 +51,34 @@ std::string axisLabel(std::int64_t value);
 // the short form of its size.
 std::string countText(std::int64_t count);
 
-// A connection speed's label: five blanks for an unused slot (rate 0); a
-// rate whose text form, without its sign blank, has at most five characters
-// right-aligned in five; a longer one (115200, 1200.5) whole, without its
-// sign blank, and its speed row is as much wider.
+// A connection speed's label where its row has room: five blanks for an
+// unused slot (rate 0); a rate whose text form, without its sign blank, has
+// at most five characters right-aligned in five; a longer one (115200,
+// 1200.5) whole, without its sign blank.
 std::string speedLabel(float rate);
+
+// The five-character label of a rate too long for its row, written from the
+// rate's whole part (rounded toward zero): right-aligned when it fits in
+// five (" 9600" for 9600.25), else its sign (a blank for a positive rate) and
+// the short form of its size, right-aligned (" 115k", "-1.2M", " -12k"). A
+// whole part beyond the 64-bit range counts as the largest 64-bit number.
+std::string shortSpeedLabel(float rate);
+
+// Widths of the two speed rows when every label is five characters: the
+// first ends in a blank, the second is counted before its closing codes.
+inline constexpr std::size_t kFirstSpeedRowWidth = 76;
+inline constexpr std::size_t kSecondSpeedRowWidth = 75;
+// The widest a bulletin row may be and still fit a caller's 80-column screen
+// without wrapping.
+inline constexpr std::size_t kBulletinRowLimit = 79;
+
+// The labels of one speed row of four slots, whose width with five-character
+// labels is rowWidth. The row is measured as it would be written with every
+// label its speedLabel (each longer label adds its extra characters, a
+// one-digit rate's four-character label gives one back). As long as it stays
+// within kBulletinRowLimit those are the labels; otherwise each longer label
+// of the row is its shortSpeedLabel and the others stay as they are.
+std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth);
 
 // floor(value * numerator / denominator) for a value of 0 or more, exact and
 // without overflow for every 64-bit count (numerator < denominator).

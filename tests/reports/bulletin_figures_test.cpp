@@ -128,6 +128,82 @@ TEST(BulletinTextRules, SpeedLabels) {
   for (const Case& c : cases) EXPECT_EQ(speedLabel(c.rate), c.expected) << c.rate;
 }
 
+// The label of a speed whose row has no room for its whole text.
+TEST(BulletinTextRules, ShortSpeedLabels) {
+  struct Case {
+    float rate;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {115200, " 115k"},
+      {123456, " 123k"},
+      {999999, " 999k"},
+      {1000000, " 1.0M"},
+      {12345678, "  12M"},
+      {1200.5f, " 1200"},    // the whole part fits: no short form
+      {9600.25f, " 9600"},
+      {99999.5f, "99999"},
+      {-1234.5f, "-1234"},
+      {-12000, " -12k"},     // "-12000" is six characters
+      {-115200, "-115k"},
+      {-1234567, "-1.2M"},
+      {0.1234567f, "    0"},  // rounded toward zero
+      {-0.1234567f, "    0"},
+      {1e20f, " 9.2E"},      // beyond 64 bits: the largest 64-bit number
+      {-1e20f, "-9.2E"},
+      {3.4e38f, " 9.2E"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shortSpeedLabel(c.rate), c.expected) << c.rate;
+}
+
+struct SpeedRowCase {
+  const char* name;
+  std::array<float, 4> rates;
+  std::size_t rowWidth;
+  std::array<const char*, 4> labels;
+};
+
+void PrintTo(const SpeedRowCase& c, std::ostream* os) { *os << c.name; }
+
+class SpeedRows : public testing::TestWithParam<SpeedRowCase> {};
+
+TEST_P(SpeedRows, Labels) {
+  const SpeedRowCase& c = GetParam();
+  const std::array<std::string, 4> labels = speedRowLabels(c.rates, c.rowWidth);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(labels[i], c.labels[i]) << "slot " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeedRows,
+    testing::Values(
+        SpeedRowCase{"OrdinaryRates", {300, 2400, 9600, 14400}, 76, {"  300", " 2400", " 9600", "14400"}},
+        // 76 + 3 = 79 columns: every label whole.
+        SpeedRowCase{"FirstRowHoldsThreeLong", {115200, 115200, 1200.5f, 2400}, 76,
+                     {"115200", "115200", "1200.5", " 2400"}},
+        // 76 + 4 = 80: each longer label is shortened, the other stays.
+        SpeedRowCase{"FirstRowCannotHoldFour", {115200, 230400, 460800, 921600}, 76,
+                     {" 115k", " 230k", " 460k", " 921k"}},
+        SpeedRowCase{"FirstRowFourLongOneFraction", {115200, 230400, 1200.5f, 460800}, 76,
+                     {" 115k", " 230k", " 1200", " 460k"}},
+        // 75 + 4 = 79.
+        SpeedRowCase{"SecondRowHoldsFour", {115200, 230400, 460800, 921600}, 75,
+                     {"115200", "230400", "460800", "921600"}},
+        // 75 + 1 + 1 + 1 + 2 = 80.
+        SpeedRowCase{"SecondRowCannotHoldFourAndASeventh", {115200, 230400, 460800, 1000000}, 75,
+                     {" 115k", " 230k", " 460k", " 1.0M"}},
+        // 76 + 2 + 1 = 79.
+        SpeedRowCase{"SevenAndSix", {1000000, 1200.5f, 2400, 9600}, 76, {"1000000", "1200.5", " 2400", " 9600"}},
+        SpeedRowCase{"SevenAndTwoSix", {1000000, 115200, 1200.5f, 2400}, 76, {" 1.0M", " 115k", " 1200", " 2400"}},
+        // The four-character label of a one-digit rate leaves a column: 76 - 1 + 4 = 79.
+        SpeedRowCase{"OneDigitRateGivesAColumn", {5, 1000000, 115200, 1200.5f}, 76,
+                     {"   5", "1000000", "115200", "1200.5"}},
+        // An exponent form is long too: 76 + 7 = 83.
+        SpeedRowCase{"ExponentForm", {12345678, 0, 300, 2400}, 76, {"  12M", "     ", "  300", " 2400"}},
+        SpeedRowCase{"NegativeRatesFit", {-12000, -300, -115200, -2400}, 76, {"-12000", " -300", "-115200", "-2400"}},
+        SpeedRowCase{"NegativeRatesDoNotFit", {-12000, -115200, -1200.5f, 300}, 76,
+                     {" -12k", "-115k", "-1200", "  300"}}),
+    [](const testing::TestParamInfo<SpeedRowCase>& info) { return std::string(info.param.name); });
+
 TEST(BulletinFigures, WorkedExample) {
   const BulletinFigures figures =
       computeBulletinFigures(report_test::exampleSettings(), report_test::exampleTallies());
@@ -143,6 +219,20 @@ TEST(BulletinFigures, WorkedExample) {
             (std::array<std::string, 8>{" 2   ", " 10  ", " 25  ", " 40  ", " 0   ", " 55  ", " 0   ", " 0   "}));
   EXPECT_EQ(figures.dayCountTexts,
             (std::array<std::string, 7>{" 20  ", " 18  ", " 19  ", " 22  ", " 21  ", " 17  ", " 15  "}));
+}
+
+// The same four six-digit rates in both rows: the first row, one column
+// wider, cannot hold them whole; the second can.
+TEST(BulletinFigures, EachSpeedRowIsMeasuredOnItsOwn) {
+  ReportSettings settings;
+  settings.baudRates = {115200, 230400, 460800, 921600, 115200, 230400, 460800, 921600};
+  Tallies tallies;
+  tallies.callsByBaud = {110000, 12345, 5000, 0, 99999, 100000, 1, 0};
+  const BulletinFigures figures = computeBulletinFigures(settings, tallies);
+  EXPECT_EQ(figures.speedLabels, (std::array<std::string, 8>{" 115k", " 230k", " 460k", " 921k", "115200", "230400",
+                                                              "460800", "921600"}));
+  EXPECT_EQ(figures.speedCountTexts,
+            (std::array<std::string, 8>{" 110k", "12345", " 5000", " 0   ", "99999", " 100k", " 1   ", " 0   "}));
 }
 
 struct PeakCase {

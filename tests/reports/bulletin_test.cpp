@@ -76,6 +76,33 @@ TEST(PlainBulletin, WideFiguresKeepEveryRowWithin79Columns) {
   }));
 }
 
+// A busy board: counts of 100000 and more in their short forms, and a
+// second speed row that cannot hold its three longer labels whole, so
+// those three are shortened while 57600 stays as it is.
+TEST(PlainBulletin, FiguresThatDoNotFitAreWrittenShort) {
+  ReportSettings settings = exampleSettings();
+  settings.baudRates = {115200, 230400, 460800, 921600, 57600, 1200.5f, 1000000, -115200};
+  Tallies tallies;
+  tallies.callsByHour[0] = 1234567;
+  tallies.callsByHour[23] = 1000000;  // above every row's threshold
+  tallies.callsByDay = {123456, 1234567, 99999, 100000, 0, 10000, 9999};
+  tallies.callsByBaud = {1234567, 123456, 12345, 1234, 100000, 99999, 0, 7};
+  tallies.acceptedCalls = 1571608;
+  const std::vector<std::string> lines = splitLines(plainBulletinFor(settings, tallies));
+  ASSERT_EQ(lines.size(), 21u);
+  const std::string blocksAtMidnightAndEleven = "│ ▓  " + std::string(66, ' ') + "▓  │";
+  EXPECT_EQ(lines[2], cp437("1.2M│ ▓  " + std::string(69, ' ') + "│ " + "    " + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[6], cp437("827k" + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[11], cp437("419k" + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[17], "     Harbour Light Time useage from: 1571608  Calls reflected in this log");
+  EXPECT_EQ(lines[18], cp437("     ■ Sun: 123k Mon: 1.2M Tue:99999 Wed: 100k Thu: 0    Fri:10000 Sat: 9999 ■ "));
+  EXPECT_EQ(lines[19], "      115k Baud: 1.2M   230k Baud: 123k   460k Baud:12345   921k Baud: 1234 ");
+  EXPECT_EQ(lines[20], "     57600 Baud: 100k   1200 Baud:99999   1.0M Baud: 0     -115k Baud: 7   ");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), i == 2 ? 80u + 79u : 79u) << "line " << i;
+  }
+}
+
 // Whatever the peak, the label column is four wide: the left frame stands
 // in column 5 on every graph row and border, the right frame in column 79,
 // and the headings keep each hour under its block column.
