@@ -48,10 +48,8 @@ void appendSpeedRow(std::string& text, const BulletinPalette& palette, const Bul
 
 std::string bulletinText(const ReportSettings& settings, const BulletinPalette& palette,
                          const BulletinFigures& figures, const Tallies& tallies) {
-  const std::string labelBlanks(figures.labelWidth, ' ');
-  // A wider label column moves the whole graph right; the headings follow
-  // it so that each hour stays under its column.
-  const std::string headingShift(figures.labelWidth > 4 ? figures.labelWidth - 4 : 0, ' ');
+  // Both borders begin right of the label column, where the graph's frame stands.
+  const std::string labelBlanks(kAxisLabelWidth, ' ');
   const std::string& frame = palette.colour(ColourRole::frame);
   const std::string& figure = palette.colour(ColourRole::figure);
   std::string text;
@@ -109,10 +107,8 @@ std::string bulletinText(const ReportSettings& settings, const BulletinPalette& 
 
   // The half-day line has no colour of its own: it stays in the heading colour.
   text += palette.colour(ColourRole::heading);
-  text += headingShift;
   text += bt::kHourHeadings;
   text += bt::kLineEnd;
-  text += headingShift;
   text += bt::kHalfDays;
   text += bt::kLineEnd;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The figures that both bulletins print, derived once from the tallies, and
 // the rules that turn counts and speeds into the fixed-width texts of the
-// bulletin rows. No figure is ever cut to fit its field: where a number is
-// wider than its field, the field grows, because callers read these numbers
-// and a clipped "15200" for 115200 baud is simply wrong.
+// bulletin rows. Every field keeps its width, so that no bulletin row grows
+// past the 79 columns of a caller's 80-column screen; a figure that does not
+// fit its field is written in a short form ("123k") instead, never cut to its
+// first or last digits, because a "15200" for 115200 baud is simply wrong.
 
 #include <array>
 #include <cstddef>
@@ -15,35 +16,69 @@
 
 namespace calloscn {
 
+// The axis-label column left of the graph's frame is always this wide.
+inline constexpr std::size_t kAxisLabelWidth = 4;
+
 struct BulletinFigures {
   std::int64_t totalCalls = 0;     // accepted calls, each counted once
   std::int64_t peakHourCalls = 0;  // the busiest hour's count; 0 when there were no calls
   std::array<std::int64_t, 12> rowThresholds{};  // bar row r shows a block above floor(peak * r / 15)
-  std::size_t labelWidth = 4;      // width of the axis-label column left of the frame
   std::string peakLabel;           // labels of the peak row, bar row 7 and bar row 2,
-  std::string upperLabel;          //   each labelWidth characters
+  std::string upperLabel;          //   each kAxisLabelWidth characters
   std::string lowerLabel;
-  std::array<std::string, 8> speedLabels;      // slots 1 ... 8 as [0] ... [7]
+  std::array<std::string, 8> speedLabels;      // slots 1 ... 8 as [0] ... [7]; see speedRowLabels
   std::array<std::string, 8> speedCountTexts;  // parallel to speedLabels
   std::array<std::string, 7> dayCountTexts;    // Sunday ... Saturday
 };
 
-// Width of the axis-label column: four, or the number of digits of the peak
-// when it has more, so that the peak is shown whole and the frame stays
-// straight on every row.
-std::size_t axisLabelWidth(std::int64_t peakHourCalls);
+// A whole number 0 or more in at most four characters. From 10000 on: the
+// first unit u of k (10^3), M, G, T, P, E (10^18) with floor(n / u) below
+// 1000; that number and the unit's letter when it is 10 or more ("12k",
+// "999k"), else floor(10 n / u) with one decimal and the letter ("1.0M",
+// "9.2E"). Always rounded down, so a bulletin never shows more calls than
+// were counted; exact for every 64-bit count. Below 10000 the plain digits.
+std::string shortForm(std::int64_t n);
 
-// The value's text form right-aligned in width characters (blanks in front).
-// A text form one character longer than the width loses only its sign blank.
-std::string axisLabel(std::int64_t value, std::size_t width);
+// An axis label of kAxisLabelWidth characters for a count 0 or more: the
+// value's text form right-aligned, or from 10000 on its short form
+// right-aligned (" 12k").
+std::string axisLabel(std::int64_t value);
 
-// A weekday or speed count as five characters, left-aligned behind its sign
-// blank; a count too wide for that is its text form whole.
+// A weekday or speed count as five characters: up to 9999 left-aligned
+// behind its sign blank; 10000 to 99999 the five digits; from 100000 on a
+// blank, the short form and blanks to five (" 123k", " 1.2M"). A negative
+// count beyond four digits, which no tally produces, is its minus sign and
+// the short form of its size.
 std::string countText(std::int64_t count);
 
-// A connection speed as five characters, right-aligned; five blanks for an
-// unused slot (rate 0); a speed wider than five characters is shown whole.
+// A connection speed's label where its row has room: five blanks for an
+// unused slot (rate 0); a rate whose text form, without its sign blank, has
+// at most five characters right-aligned in five; a longer one (115200,
+// 1200.5) whole, without its sign blank.
 std::string speedLabel(float rate);
+
+// The five-character label of a rate too long for its row, written from the
+// rate's whole part (rounded toward zero): right-aligned when it fits in
+// five (" 9600" for 9600.25), else its sign (a blank for a positive rate) and
+// the short form of its size, right-aligned (" 115k", "-1.2M", " -12k"). A
+// whole part beyond the 64-bit range counts as the largest 64-bit number.
+std::string shortSpeedLabel(float rate);
+
+// Widths of the two speed rows when every label is five characters: the
+// first ends in a blank, the second is counted before its closing codes.
+inline constexpr std::size_t kFirstSpeedRowWidth = 76;
+inline constexpr std::size_t kSecondSpeedRowWidth = 75;
+// The widest a bulletin row may be and still fit a caller's 80-column screen
+// without wrapping.
+inline constexpr std::size_t kBulletinRowLimit = 79;
+
+// The labels of one speed row of four slots, whose width with five-character
+// labels is rowWidth. The row is measured as it would be written with every
+// label its speedLabel (each longer label adds its extra characters, a
+// one-digit rate's four-character label gives one back). As long as it stays
+// within kBulletinRowLimit those are the labels; otherwise each longer label
+// of the row is its shortSpeedLabel and the others stay as they are.
+std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth);
 
 // floor(value * numerator / denominator) for a value of 0 or more, exact and
 // without overflow for every 64-bit count (numerator < denominator).

@@ -32,13 +32,15 @@ TEST(PlainBulletin, WorkedExample) {
             cp437Lines(goldenLines("worked_example_plain.txt")));
 }
 
-// A peak of 12345 makes the label column five wide: every graph row, both
-// borders, the headings and the half-day line move right by one blank. A
-// speed of 115200 or 1200.5 and a count of 12345 or 99999 are shown whole.
-TEST(PlainBulletin, WideFiguresAreShownWholeAndTheFrameStaysStraight) {
+// Figures that fit their rows are shown whole: a six-character speed label
+// while its row stays within 79 columns (three in the first row), and a
+// five-digit count in its five characters. A peak of 12345 does not fit the
+// four-character label column and is written "12k"; the column, the frame,
+// the borders and the headings stay where they are.
+TEST(PlainBulletin, WideFiguresKeepEveryRowWithin79Columns) {
   ReportSettings settings;
   settings.bbsName = "Wide Board";
-  settings.baudRates = {115200, 2400, 1200.5f, 0, -300, 14400, 2400, 9600};
+  settings.baudRates = {115200, 2400, 1200.5f, 230400, -300, 14400, 2400, 9600};
   settings.codes.leadInCodes = "\x0c\x02\x03";
   settings.codes.closingCodes = "\x10";
   Tallies tallies;
@@ -51,56 +53,89 @@ TEST(PlainBulletin, WideFiguresAreShownWholeAndTheFrameStaysStraight) {
   tallies.acceptedCalls = 12400;
   EXPECT_EQ(plainBulletinFor(settings, tallies), cp437Lines({
       "\x0c\x02\x03",
-      "     ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
-      "12345│ ▓                                                                       │      │ ▓                                                                       │",
-      "     │ ▓                                                                       │",
-      "     │ ▓                                                                       │",
-      "     │ ▓                                                                       │",
-      " 8271│ ▓                                                                       │",
-      "     │ ▓                                                                    ▓  │",
-      "     │ ▓                                                                    ▓  │",
-      "     │ ▓                                                                    ▓  │",
-      "     │ ▓                                                                    ▓  │",
-      " 4197│ ▓                                                                    ▓  │",
-      "     │ ▓                 ▓                                                  ▓  │",
-      "     │ ▓                 ▓                 ▓                                ▓  │",
-      "     ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
-      "      12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
-      "      AM ------------------------------ AM PM ----------------------------- PM",
+      "    ┌───────────────── Bars indicate number of calls at hour ─────────────────┐",
+      " 12k│ ▓                                                                       │     │ ▓                                                                       │",
+      "    │ ▓                                                                       │",
+      "    │ ▓                                                                       │",
+      "    │ ▓                                                                       │",
+      "8271│ ▓                                                                       │",
+      "    │ ▓                                                                    ▓  │",
+      "    │ ▓                                                                    ▓  │",
+      "    │ ▓                                                                    ▓  │",
+      "    │ ▓                                                                    ▓  │",
+      "4197│ ▓                                                                    ▓  │",
+      "    │ ▓                 ▓                                                  ▓  │",
+      "    │ ▓                 ▓                 ▓                                ▓  │",
+      "    ╘═══════════════════════════ Calloscan Ver 2.5 ═══════════════════════════╛",
+      "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11",
+      "     AM ------------------------------ AM PM ----------------------------- PM",
       "     Wide Board Time useage from: 12400  Calls reflected in this log",
-      "     ■ Sun: 12345 Mon: 0    Tue: 1    Wed: 22   Thu: 99999 Fri: 7    Sat: 3    ■ ",
-      "     115200 Baud: 12345   2400 Baud: 10    1200.5 Baud: 1           Baud: 0    ",
+      "     ■ Sun:12345 Mon: 0    Tue: 1    Wed: 22   Thu:99999 Fri: 7    Sat: 3    ■ ",
+      "     115200 Baud:12345   2400 Baud: 10    1200.5 Baud: 1     230400 Baud: 0    ",
       "      -300 Baud: 2     14400 Baud: 40     2400 Baud: 3      9600 Baud: 4   \x10",
   }));
 }
 
-// Whatever the peak, the left frame stands right of the label column on
-// every graph row and border, the right frame 74 columns further, and the
-// headings keep each hour under its block column.
+// A busy board: counts of 100000 and more in their short forms, and a
+// second speed row that cannot hold its three longer labels whole, so
+// those three are shortened while 57600 stays as it is.
+TEST(PlainBulletin, FiguresThatDoNotFitAreWrittenShort) {
+  ReportSettings settings = exampleSettings();
+  settings.baudRates = {115200, 230400, 460800, 921600, 57600, 1200.5f, 1000000, -115200};
+  Tallies tallies;
+  tallies.callsByHour[0] = 1234567;
+  tallies.callsByHour[23] = 1000000;  // above every row's threshold
+  tallies.callsByDay = {123456, 1234567, 99999, 100000, 0, 10000, 9999};
+  tallies.callsByBaud = {1234567, 123456, 12345, 1234, 100000, 99999, 0, 7};
+  tallies.acceptedCalls = 1571608;
+  const std::vector<std::string> lines = splitLines(plainBulletinFor(settings, tallies));
+  ASSERT_EQ(lines.size(), 21u);
+  const std::string blocksAtMidnightAndEleven = "│ ▓  " + std::string(66, ' ') + "▓  │";
+  EXPECT_EQ(lines[2], cp437("1.2M│ ▓  " + std::string(69, ' ') + "│ " + "    " + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[6], cp437("827k" + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[11], cp437("419k" + blocksAtMidnightAndEleven));
+  EXPECT_EQ(lines[17], "     Harbour Light Time useage from: 1571608  Calls reflected in this log");
+  EXPECT_EQ(lines[18], cp437("     ■ Sun: 123k Mon: 1.2M Tue:99999 Wed: 100k Thu: 0    Fri:10000 Sat: 9999 ■ "));
+  EXPECT_EQ(lines[19], "      115k Baud: 1.2M   230k Baud: 123k   460k Baud:12345   921k Baud: 1234 ");
+  EXPECT_EQ(lines[20], "     57600 Baud: 100k   1200 Baud:99999   1.0M Baud: 0     -115k Baud: 7   ");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), i == 2 ? 80u + 79u : 79u) << "line " << i;
+  }
+}
+
+// Whatever the peak, the label column is four wide: the left frame stands
+// in column 5 on every graph row and border, the right frame in column 79,
+// and the headings keep each hour under its block column.
 TEST(PlainBulletin, FrameStaysStraightForEveryPeak) {
   const std::string headings = "     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11";
   const std::string halfDays = "     AM ------------------------------ AM PM ----------------------------- PM";
-  for (std::int64_t peak : {0LL, 1LL, 15LL, 9999LL, 10000LL, 12345LL, 1234567LL, 9223372036854775807LL}) {
+  struct Case {
+    std::int64_t peak;
+    const char* label;
+  };
+  const Case cases[] = {{0, "   0"},         {1, "   1"},         {15, "  15"},
+                        {9999, "9999"},      {10000, " 10k"},     {12345, " 12k"},
+                        {1234567, "1.2M"},   {9223372036854775807LL, "9.2E"}};
+  for (const Case& c : cases) {
     Tallies tallies;
-    tallies.callsByHour[23] = peak;
-    tallies.callsByHour[0] = peak / 2;
-    const std::size_t width = axisLabelWidth(peak);
+    tallies.callsByHour[23] = c.peak;
+    tallies.callsByHour[0] = c.peak / 2;
     const std::vector<std::string> lines = splitLines(plainBulletinFor(exampleSettings(), tallies));
-    ASSERT_EQ(lines.size(), 21u) << peak;
-    std::vector<std::string> frameLines = {lines[1], lines[2].substr(0, width + 76), lines[2].substr(width + 76)};
+    ASSERT_EQ(lines.size(), 21u) << c.peak;
+    std::vector<std::string> frameLines = {lines[1], lines[2].substr(0, 80), lines[2].substr(80)};
     frameLines.insert(frameLines.end(), lines.begin() + 3, lines.begin() + 15);
     const std::string lefts = cp437("┌││╘");
     const std::string rights = cp437("┐││╛");
     for (std::size_t i = 0; i < frameLines.size(); ++i) {
       const std::string& line = frameLines[i];
       const std::size_t kind = i == 0 ? 0 : i == frameLines.size() - 1 ? 3 : 1;
-      ASSERT_EQ(line.size(), width + 75 + (i == 1 ? 1 : 0)) << "peak " << peak << " line " << i;
-      EXPECT_EQ(line[width], lefts[kind]) << "peak " << peak << " line " << i;
-      EXPECT_EQ(line[width + 74], rights[kind]) << "peak " << peak << " line " << i;
+      ASSERT_EQ(line.size(), i == 1 ? 80u : 79u) << "peak " << c.peak << " line " << i;
+      EXPECT_EQ(line[4], lefts[kind]) << "peak " << c.peak << " line " << i;
+      EXPECT_EQ(line[78], rights[kind]) << "peak " << c.peak << " line " << i;
     }
-    EXPECT_EQ(lines[2].substr(0, width), std::string(width - std::to_string(peak).size(), ' ') + std::to_string(peak));
-    EXPECT_EQ(lines[15], std::string(width - 4, ' ') + headings) << peak;
-    EXPECT_EQ(lines[16], std::string(width - 4, ' ') + halfDays) << peak;
+    EXPECT_EQ(lines[2].substr(0, 4), c.label);
+    EXPECT_EQ(lines[15], headings) << c.peak;
+    EXPECT_EQ(lines[16], halfDays) << c.peak;
   }
 }
 
@@ -322,23 +357,25 @@ TEST(ColourBulletin, ResetComesBeforeTheClosingCodes) {
   EXPECT_TRUE(withCodes.ends_with("\x1b[0;37m\x10\r\n"));
 }
 
-// A peak of 12345: the extra blank of the label column stands where the four
-// blanks stand, so that the colours open at the same places.
-TEST(ColourBulletin, WideLabelColumn) {
+// A peak of 12345: its short form fills the label column, so that the
+// colours open at the same places as for any other peak.
+TEST(ColourBulletin, ShortLabelsKeepTheColumn) {
   const ReportSettings settings = exampleSettings();
   Tallies tallies = exampleTallies();
   tallies.callsByHour[0] = 12345;
   const std::vector<std::string> lines = splitLines(colourBulletinFor(settings, tallies));
   ASSERT_EQ(lines.size(), 21u);
-  std::string peakAndRow11 = "‹c9›12345‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│ ";
-  peakAndRow11 += "‹c9›     ‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│";
+  std::string peakAndRow11 = "‹c9› 12k‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│ ";
+  peakAndRow11 += "‹c9›    ‹c2›│ ‹c3›█  " + std::string(69, ' ') + "‹c2›│";
   EXPECT_EQ(lines[2], colourLine(settings, peakAndRow11));
-  EXPECT_EQ(lines[1], colourLine(settings, "‹c2›     ┌─────────────────‹c1› Bars indicate number of calls at hour ‹c2›─────────────────┐"));
-  EXPECT_EQ(lines[6].substr(0, 20), colourLine(settings, "‹c9› 8271‹c2›│"));
-  EXPECT_EQ(lines[11].substr(0, 20), colourLine(settings, "‹c9› 4197‹c2›│"));
-  EXPECT_EQ(lines[14], colourLine(settings, "     ‹c2›╘═══════════════════════════‹c5› Calloscan Ver 2.5 ‹c2›═══════════════════════════╛"));
-  EXPECT_EQ(lines[15], colourLine(settings, "‹c4›      12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11"));
-  EXPECT_EQ(lines[16], "      AM ------------------------------ AM PM ----------------------------- PM");
+  EXPECT_EQ(lines[1], colourLine(settings, "‹c2›    ┌─────────────────‹c1› Bars indicate number of calls at hour ‹c2›─────────────────┐"));
+  const std::string upper = colourLine(settings, "‹c9›8271‹c2›│");
+  const std::string lower = colourLine(settings, "‹c9›4197‹c2›│");
+  EXPECT_EQ(lines[6].substr(0, upper.size()), upper);
+  EXPECT_EQ(lines[11].substr(0, lower.size()), lower);
+  EXPECT_EQ(lines[14], colourLine(settings, "    ‹c2›╘═══════════════════════════‹c5› Calloscan Ver 2.5 ‹c2›═══════════════════════════╛"));
+  EXPECT_EQ(lines[15], colourLine(settings, "‹c4›     12  1  2  3  4  5  6  7  8  9  10 11 12 1  2  3  4  5  6  7  8  9  10 11"));
+  EXPECT_EQ(lines[16], "     AM ------------------------------ AM PM ----------------------------- PM");
 }
 
 }  // namespace
