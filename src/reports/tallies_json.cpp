@@ -1,0 +1,116 @@
+#include "reports/tallies_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include <nlohmann/json.hpp>
+
+#include "console/cp437.h"
+#include "reports/report_file.h"
+
+namespace calloscn {
+
+namespace {
+
+// Members keep the order they are added in, which is the documented order.
+using Json = nlohmann::ordered_json;
+
+// Bytes below 0x80 are the same character in code page 437 and in UTF-8.
+// The glyphs a PC console draws for the control bytes are not taken: a tool
+// reading the name wants the byte that is there, and a blank for 0x00 would
+// lose it. From 0x80 on, the code-page-437 character.
+std::string utf8Text(std::string_view cp437) {
+  std::string text;
+  text.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += cp437Utf8(byte);
+    }
+  }
+  return text;
+}
+
+Json dateValue(const std::optional<JsonDate>& date) {
+  if (!date) return nullptr;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+  return text;
+}
+
+// A single's exact value. A whole rate is written as a whole number, as the
+// operator configured it (115200, not 115200.0); every single with a
+// fraction is exact as a double, which the library writes in the shortest
+// form that reads back as that value.
+Json rateValue(float rate) {
+  constexpr float kInt64Limit = 9223372036854775808.0f;  // 2^63
+  if (std::trunc(rate) == rate && std::fabs(rate) < kInt64Limit) return static_cast<std::int64_t>(rate);
+  return static_cast<double>(rate);
+}
+
+Json countArray(const auto& counts) {
+  Json array = Json::array();
+  for (std::int64_t count : counts) array.push_back(count);
+  return array;
+}
+
+}  // namespace
+
+std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, const RunFacts& facts) {
+  Json json;
+  json["format"] = kTalliesJsonFormat;
+  json["version"] = facts.version;
+  json["board"] = utf8Text(settings.bbsName);
+  if (facts.window) {
+    json["window"] = {{"since", dateValue(facts.window->since)}, {"until", dateValue(facts.window->until)}};
+  } else {
+    json["window"] = nullptr;
+  }
+  json["first_date"] = dateValue(facts.firstDate);
+  json["last_date"] = dateValue(facts.lastDate);
+  json["entries"] = {
+      {"read", facts.entriesRead},
+      {"counted_by_hour", std::accumulate(tallies.callsByHour.begin(), tallies.callsByHour.end(), std::int64_t{0})},
+      {"accepted", tallies.acceptedCalls},
+  };
+  json["calls_by_hour"] = countArray(tallies.callsByHour);
+  json["calls_by_weekday"] = countArray(tallies.callsByDay);
+
+  // An unused slot (rate 0) never counts a call, so it is left out; the
+  // others keep their slot numbers, as in CALLOSCN.CFG.
+  Json slots = Json::array();
+  for (std::size_t slot = 0; slot < settings.baudRates.size(); ++slot) {
+    if (settings.baudRates[slot] == 0.0f) continue;
+    slots.push_back({{"slot", slot + 1}, {"rate", rateValue(settings.baudRates[slot])},
+                     {"calls", tallies.callsByBaud[slot]}});
+  }
+  json["calls_by_slot"] = std::move(slots);
+
+  std::vector<JsonSpeedSeen> speeds = facts.speedsSeen;
+  std::stable_sort(speeds.begin(), speeds.end(), [](const JsonSpeedSeen& a, const JsonSpeedSeen& b) {
+    if (a.calls != b.calls) return a.calls > b.calls;
+    return a.rate < b.rate;
+  });
+  Json seen = Json::array();
+  for (const JsonSpeedSeen& speed : speeds) seen.push_back({{"rate", rateValue(speed.rate)}, {"calls", speed.calls}});
+  json["speeds_seen"] = std::move(seen);
+
+  Json skipped = Json::array();
+  for (const JsonSkippedEntry& entry : facts.skipped) {
+    skipped.push_back({{"line", entry.line}, {"text", utf8Text(entry.text)}});
+  }
+  json["skipped"] = std::move(skipped);
+
+  return json.dump(2) + "\n";
+}
+
+void writeTalliesJson(std::string_view path, const ReportSettings& settings, const Tallies& tallies,
+                      const RunFacts& facts) {
+  writeReportFile(path, talliesJson(settings, tallies, facts));
+}
+
+}  // namespace calloscn

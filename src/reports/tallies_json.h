@@ -1,0 +1,81 @@
+#pragma once
+// The tallies as a JSON file, for the operator's own tools (web pages,
+// graphs, monthly sums) that would otherwise have to pick the numbers out
+// of the bulletins or the statistics log. The file is UTF-8 with LF line
+// ends, printed with a two-space indent, and its members always come in the
+// same order, so that it reads well and two runs can be compared line by
+// line. Its layout is given in the manual page (JSON TALLIES); "format"
+// goes up whenever a member changes its meaning or goes away, and stays
+// when a member is added at the end.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/tallies.h"
+#include "reports/report_settings.h"
+
+namespace calloscn {
+
+// The layout version written as "format".
+inline constexpr int kTalliesJsonFormat = 1;
+
+// A date as an entry or the command line gives it, written "YYYY-MM-DD".
+// The fields are written as they are, whether or not they make a real
+// calendar date.
+struct JsonDate {
+  int year = 0;   // four digits: 1969 ... 2068 for an entry's date
+  int month = 0;  // 1 ... 12
+  int day = 0;    // 1 ... 31
+};
+
+// The window of dates the run counted; an open end counts every date on
+// that side.
+struct JsonWindow {
+  std::optional<JsonDate> since;  // first date counted
+  std::optional<JsonDate> until;  // last date counted
+};
+
+// One connection speed met in the caller log, whether or not a slot holds
+// it, and how many entries had it.
+struct JsonSpeedSeen {
+  float rate = 0;
+  std::int64_t calls = 0;
+};
+
+// An entry that a lenient run left out rather than stopping: its line in
+// the caller log (the first line is 1) and that line's code-page-437 bytes
+// without the line end.
+struct JsonSkippedEntry {
+  std::int64_t line = 0;
+  std::string text;
+};
+
+// What the JSON file holds besides the tallies and the configuration.
+struct RunFacts {
+  std::string version;                       // the program's version, as --version prints it
+  std::optional<JsonWindow> window;          // nothing: every date was counted
+  std::vector<JsonSpeedSeen> speedsSeen;     // each speed once, in any order
+  std::int64_t entriesRead = 0;              // every caller entry read, counted or not
+  std::optional<JsonDate> firstDate;         // nothing: no entry was dated
+  std::optional<JsonDate> lastDate;
+  std::vector<JsonSkippedEntry> skipped;     // in the order of the log
+};
+
+// The whole file: every text (the board's name, a skipped entry's line)
+// turned from code page 437 into UTF-8, bytes below 0x80 kept as the ASCII
+// characters they are (control characters escaped as JSON writes them);
+// every rate the exact value of its single, a whole one without a fraction
+// (115200, 1200.5); the speeds seen by calls, most first, equal counts by
+// rate, lowest first. Ends in one LF.
+std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, const RunFacts& facts);
+
+// Replaces the file at path with talliesJson, as the reports are replaced:
+// all of it or, on a failure, the previous file as it was. Failures of the
+// file system are the text writer's RunErrors.
+void writeTalliesJson(std::string_view path, const ReportSettings& settings, const Tallies& tallies,
+                      const RunFacts& facts);
+
+}  // namespace calloscn
