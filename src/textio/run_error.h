@@ -33,6 +33,8 @@ enum class Site : std::uint32_t {
   writerClose = 0x0003'0028,
   // Console.
   moveCursor = 0x0004'0010,
+  // Bulletin pictures.
+  renderPicture = 0x0005'0010,
 };
 
 // The run error numbers, each named after the message the failure report

@@ -1,0 +1,118 @@
+#include "reports/bulletin_picture.h"
+
+#include <ansilove.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "reports/bulletin.h"
+#include "reports/report_file.h"
+#include "textio/run_error.h"
+
+namespace calloscn {
+
+namespace {
+
+// The bulletin as a caller's terminal shows it: without the lead-in codes
+// at its start and the closing codes in front of its last line end.
+std::string drawnBytes(std::string_view bulletin, const CodeStrings& codes) {
+  if (!codes.leadInCodes.empty() && bulletin.starts_with(codes.leadInCodes)) {
+    bulletin.remove_prefix(codes.leadInCodes.size());
+  }
+  std::string text(bulletin);
+  if (!codes.closingCodes.empty()) {
+    const std::string ending = codes.closingCodes + "\r\n";
+    if (text.ends_with(ending)) text.erase(text.size() - ending.size(), codes.closingCodes.size());
+  }
+  return text;
+}
+
+// One use of libansilove. Its context is told the bytes to draw rather than
+// handed a file it loads itself, so at the end the context must forget them
+// before ansilove_clean, which would unmap a loaded file; ansilove_clean
+// then frees the PNG the library made.
+class AnsiloveRun {
+ public:
+  AnsiloveRun() { ansilove_init(&ctx_, &options_); }
+  ~AnsiloveRun() {
+    ctx_.buffer = static_cast<std::uint8_t*>(MAP_FAILED);
+    ctx_.length = 0;
+    ansilove_clean(&ctx_);
+  }
+  AnsiloveRun(const AnsiloveRun&) = delete;
+  AnsiloveRun& operator=(const AnsiloveRun&) = delete;
+
+  // The PNG of the ANSI text, drawn as a PC shows it in 80 columns: the
+  // 8 x 16 font of code page 437 in cells 8 pixels wide (a VGA's ninth
+  // column would make the picture 720 wide), bold as the bright colours,
+  // blinking not turned into bright backgrounds.
+  std::string render(std::string& text) {
+    options_.columns = 80;
+    options_.font = ANSILOVE_FONT_CP437;
+    options_.bits = 8;
+    options_.icecolors = false;
+    options_.mode = 0;
+    ctx_.buffer = reinterpret_cast<std::uint8_t*>(text.data());
+    ctx_.length = text.size();
+    if (ansilove_ansi(&ctx_, &options_) != 0) {
+      const bool memory = ctx_.error == ANSILOVE_MEMORY_ERROR || ctx_.error == ANSILOVE_GD_ERROR;
+      throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, Site::renderPicture);
+    }
+    // libgd gives no PNG only when it runs out of memory making it.
+    if (ctx_.png.buffer == nullptr || ctx_.png.length <= 0) throw RunError(kOutOfMemory, Site::renderPicture);
+    return std::string(reinterpret_cast<const char*>(ctx_.png.buffer), static_cast<std::size_t>(ctx_.png.length));
+  }
+
+ private:
+  ansilove_ctx ctx_{};
+  ansilove_options options_{};
+};
+
+bool hasDrivePrefix(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const char c = path[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes) {
+  std::string text = drawnBytes(bulletin, codes);
+  // libansilove refuses an empty text too; saying so here keeps the error
+  // the same whatever the library's version does.
+  if (text.empty()) throw RunError(kIllegalFunctionCall, Site::renderPicture);
+  AnsiloveRun run;
+  return run.render(text);
+}
+
+std::string bulletinPicturePath(std::string_view dir, std::string_view bulletinPath) {
+  std::string_view name = bulletinPath;
+  if (hasDrivePrefix(name)) name.remove_prefix(2);
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
+  if (name.empty()) throw RunError(kBadFileName, Site::writerOpen);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+
+  std::string path(dir);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += name;
+  path += ".png";
+  return path;
+}
+
+void writeBulletinPicture(std::string_view dir, std::string_view bulletinPath,
+                          std::string_view bulletin, const CodeStrings& codes) {
+  const std::string path = bulletinPicturePath(dir, bulletinPath);
+  writeReportFile(path, bulletinPicture(bulletin, codes));
+}
+
+void writeBulletinPictures(std::string_view dir, const ReportSettings& settings,
+                           const BulletinFigures& figures, const Tallies& tallies) {
+  writeBulletinPicture(dir, settings.plainBulletinPath, plainBulletinText(settings, figures, tallies),
+                       settings.codes);
+  writeBulletinPicture(dir, settings.colourBulletinPath, colourBulletinText(settings, figures, tallies),
+                       settings.codes);
+}
+
+}  // namespace calloscn
