@@ -139,4 +139,12 @@ void Terminal::finish(const Console& con) {
   s.keyboard.leaveRaw();
 }
 
+void Terminal::moveBelowScreen() {
+  const State& s = *state_;
+  if (!s.outTty || !s.drawn.cleared) return;
+  // The screen fills the window's top rows; the line end after its last
+  // row scrolls a window no taller than the screen.
+  writeAll(s.output, "\x1b[0m\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n");
+}
+
 }  // namespace calloscn
