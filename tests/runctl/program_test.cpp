@@ -552,6 +552,28 @@ TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsNothing) {
   }
 }
 
+// The counts are those of the whole log even when a report cannot be
+// written afterwards, so the summary is still told.
+TEST(ProgramTest, VerboseRunTellsWhatItSawThoughAReportFails) {
+  testing::ScratchDir dir;
+  testing::Config config;
+  config.plainBulletinPath = "NODIR\\PLAIN.BBS";
+  writeBoard(dir, config);
+  const testing::ProgramRun run = testing::runProgram(dir.path(), {"-v"});
+  EXPECT_EQ(run.status, 76);
+  EXPECT_TRUE(dir.exists("CALLOSCN.LOG"));
+  EXPECT_EQ(run.errors,
+            "calloscn: caller entries read                    3\n"
+            "calloscn: counted by hour                        3\n"
+            "calloscn: counted at a configured speed          2\n"
+            "calloscn: with an hour outside 0-23              0\n"
+            "calloscn: with no speed (blank or 0)             0\n"
+            "calloscn: earliest date                 01-01-1995\n"
+            "calloscn: latest date                   02-29-1996\n"
+            "calloscn: speeds that no slot holds, most calls first:\n"
+            "calloscn:    31200 baud  1 call\n");
+}
+
 // Every line of --help fits an 80-column terminal.
 TEST(ProgramTest, UsageTextFitsTheTerminal) {
   std::istringstream lines(kUsage);
