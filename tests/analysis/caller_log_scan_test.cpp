@@ -263,6 +263,7 @@ TEST(CallerLogScanTest, EveryUncountedEntryIsNotedThoughSpeedsCollideInTheCache)
 }  // namespace
 }  // namespace calloscn
 
+#include <functional>
 #include <random>
 
 #include "support/board.h"
@@ -272,6 +273,45 @@ TEST(CallerLogScanTest, EveryUncountedEntryIsNotedThoughSpeedsCollideInTheCache)
 namespace calloscn {
 namespace {
 
+// How a scan ended: 0 at the log's end, 1 by a stop screen, 2 by a run error.
+int stopOf(const std::function<void()>& scan) {
+  try {
+    scan();
+  } catch (const StopRun&) {
+    return 1;
+  } catch (const RunError&) {
+    return 2;
+  }
+  return 0;
+}
+
+// About 700 kB of entries, a few of them (more or fewer by run) broken by
+// odd characters, long stretches of text or NULs, with mixed line ends.
+std::string randomLog(std::mt19937& random, int run) {
+  const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\t", "called at"};
+  std::string log;
+  while (log.size() < 700000) {
+    const int kind = static_cast<int>(random() % 20);
+    // Built up piece by piece: GCC 12 warns, wrongly, of an overlapping
+    // copy where a literal is added in front of a temporary string here.
+    std::string line = random() % 3 ? "JOHN SMITH " : "SMITH, JOHN ";
+    const std::string hour = std::to_string(10 + random() % 14);
+    std::string date = "0";
+    date += std::to_string(1 + random() % 9);
+    date += "-1";
+    date += std::to_string(random() % 10);
+    date += "-95";
+    std::string node = " ";
+    node += std::to_string(random() % 10);
+    line += entry(hour, date, node, random() % 2 ? "  2400" : " 31200");
+    if (kind == 0 && run % 3 == 0) line.insert(random() % line.size(), odd[random() % 8]);
+    if (kind == 1 && run % 4 == 1) line.insert(random() % line.size(), std::string(17000, 'x'));
+    if (kind == 2 && run % 5 == 2) line.insert(random() % line.size(), std::string(1, '\0'));
+    log += line + (kind == 3 ? "\n" : kind == 4 ? "\r" : "\r\n");
+  }
+  return log;
+}
+
 // The scan takes plain stretches of the log whole; on every log it must
 // count exactly what reading the log item by item counts.
 TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
@@ -279,20 +319,8 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
   settings.nodeCount = 99;
   settings.callerLogPath = "CALLERS.LOG";
   std::mt19937 random(1995);
-  const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\t", "called at"};
   for (int run = 0; run < 12; ++run) {
-    std::string log;
-    while (log.size() < 700000) {
-      const int kind = static_cast<int>(random() % 20);
-      std::string line = (random() % 3 ? "JOHN SMITH " : "SMITH, JOHN ") +
-                         entry(std::to_string(10 + random() % 14), "0" + std::to_string(1 + random() % 9) + "-1" +
-                                                                       std::to_string(random() % 10) + "-95",
-                               " " + std::to_string(random() % 10), random() % 2 ? "  2400" : " 31200");
-      if (kind == 0 && run % 3 == 0) line.insert(random() % line.size(), odd[random() % 8]);
-      if (kind == 1 && run % 4 == 1) line.insert(random() % line.size(), std::string(17000, 'x'));
-      if (kind == 2 && run % 5 == 2) line.insert(random() % line.size(), std::string(1, '\0'));
-      log += line + (kind == 3 ? "\n" : kind == 4 ? "\r" : "\r\n");
-    }
+    const std::string log = randomLog(random, run);
     testing::ScratchDir dir;
     dir.write("CALLERS.LOG", log);
     testing::InDirectory in(dir.path());
@@ -300,14 +328,7 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     Console scanned;
     clearScreen(scanned);
     Tallies byScan;
-    int scanStop = 0;  // 0 none, 1 StopRun, 2 RunError
-    try {
-      scanCallerLog(settings, byScan, scanned, nullptr);
-    } catch (const StopRun&) {
-      scanStop = 1;
-    } catch (const RunError&) {
-      scanStop = 2;
-    }
+    const int scanStop = stopOf([&] { scanCallerLog(settings, byScan, scanned, nullptr); });
 
     // The same scan noting what it sees must count exactly as one that
     // does not, and note what the entries read item by item give.
@@ -315,29 +336,17 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     clearScreen(noted);
     Tallies byNotingScan;
     ScanObservations seenByScan;
-    int notingStop = 0;
-    try {
-      scanCallerLog(settings, byNotingScan, noted, nullptr, &seenByScan);
-    } catch (const StopRun&) {
-      notingStop = 1;
-    } catch (const RunError&) {
-      notingStop = 2;
-    }
+    const int notingStop = stopOf([&] { scanCallerLog(settings, byNotingScan, noted, nullptr, &seenByScan); });
 
     ScanObservations seenByItem;
     ScanContext context(settings, &seenByItem);
     Tallies byItem;
     ItemReader reader;
     reader.open("CALLERS.LOG");
-    int itemStop = 0;
-    try {
+    const int itemStop = stopOf([&] {
       while (!reader.atEnd()) scanItem(reader.readTextView(), context, byItem);
       context.handOverCounts();
-    } catch (const StopRun&) {
-      itemStop = 1;
-    } catch (const RunError&) {
-      itemStop = 2;
-    }
+    });
     Console itemised;
     clearScreen(itemised);
     scanned.cells[8] = itemised.cells[8];  // the log-name line is only the scan's
