@@ -176,7 +176,6 @@ struct ScanContext::SpeedCache {
 
   // The place of a speed piece, by its key.
   static std::size_t placeOf(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
-  SpeedMatch& placeFor(std::uint64_t key) { return places[placeOf(key)]; }
 
   // Gives the uncounted entries of the piece at place to the observations.
   // Two pieces may collide on one place, so this is done whenever a piece
