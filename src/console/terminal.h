@@ -63,7 +63,8 @@ class Terminal {
   // screen, the colours back to the terminal's own, so that lines written
   // after the run follow the screen instead of overwriting it. Nothing
   // without a terminal, nor before the screen was first drawn (what was
-  // written then are plain lines, and the cursor stands below them).
+  // written then are plain lines, and the cursor stands below them), nor a
+  // second time: whatever follows the screen follows it as one block.
   void moveBelowScreen();
 
  private:

@@ -491,6 +491,8 @@ TEST_F(PtyTerminalTest, MoveBelowScreenGoesPastTheLastRow) {
     screenOutput();
     t.moveBelowScreen();
     EXPECT_EQ(screenOutput(), c.moved) << c.windowRows << " rows";
+    t.moveBelowScreen();
+    EXPECT_EQ(screenOutput(), "") << "moved once";
   }
 }
 
