@@ -172,6 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(pieces == reference)) std::abort();
   }
 
+  {
+    // A scan that notes what it sees counts the same, and notes every
+    // entry that no slot counts under some speed.
+    Console noting;
+    clearScreen(noting);
+    ScanObservations seen;
+    const Result noted = scanWith([&](Tallies& t) { scanCallerLog(scan, t, noting, nullptr, &seen); });
+    if (!(noted == reference)) std::abort();
+    std::int64_t uncounted = 0;
+    for (const auto& speed : seen.uncountedSpeeds) uncounted += speed.second;
+    if (noted.ending == 0 && uncounted != noted.tallies.callersSeen - noted.tallies.acceptedCalls) std::abort();
+    if ((seen.earliestDay == 0) != (seen.latestDay == 0) || seen.earliestDay > seen.latestDay) std::abort();
+  }
+
   if (scanned.ending != 0) return 0;
   try {
     writeStatisticsLog(reports, scanned.tallies);

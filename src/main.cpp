@@ -1,5 +1,5 @@
 // calloscn: caller statistics and bulletins for a bulletin-board system.
-// Run in the board's directory with no arguments.
+// Run in the board's directory, or given it with -C.
 
 #include <clocale>
 #include <csignal>
@@ -9,6 +9,8 @@
 #include "console/terminal.h"
 #include "runctl/run_sequence.h"
 #include "runctl/usage.h"
+#include "runctl/verbose_summary.h"
+#include "runctl/working_directory.h"
 
 int main(int argc, char** argv) {
   // What is written to standard output is only shown: once nobody reads it
@@ -17,12 +19,20 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // An argument given by mistake must never lead to a run that replaces a
   // board's reports.
-  if (const std::optional<int> status = calloscn::handleArguments(argc, argv)) return *status;
+  calloscn::RunOptions options;
+  if (const std::optional<int> status = calloscn::handleArguments(argc, argv, options)) return *status;
+  // Before the locale is set, so that the system's reason is in the same
+  // words as every other message of the program.
+  if (const std::optional<int> status = calloscn::changeToDirectories(options.directories)) return *status;
 
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
-  return calloscn::runStatistics(console, terminal);
+  if (!options.verbose) return calloscn::runStatistics(console, terminal);
+  calloscn::RunSummary summary;
+  const int status = calloscn::runStatistics(console, terminal, &summary);
+  calloscn::writeVerboseSummary(terminal, summary);
+  return status;
 }

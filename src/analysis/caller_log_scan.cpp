@@ -150,6 +150,16 @@ inline void countAcceptedCall(const SpeedMatch& speed, int node, int hour, int d
   context.progress.entryAccepted(node, hour, context.rateForms[firstSlot]);
 }
 
+// For a verbose run: the entry's date, when its three pieces lie whole in
+// the item. A piece that is not blanks and digits reads as -1 here and so
+// names no day; the number rule is not asked, as its errors would end a run
+// that without -v goes on.
+void noteDateAt(std::string_view item, std::size_t p, ScanObservations& seen) {
+  if (p + kYear.offset + kYear.length > item.size()) return;
+  const char* e = item.data() + p;
+  seen.noteDate(plainPair(e + kMonth.offset), plainPair(e + kDay.offset), plainPair(e + kYear.offset));
+}
+
 // Entries between two chances for the renderer to show the progress.
 constexpr int kEntriesPerFrame = 4096;
 
@@ -159,12 +169,26 @@ constexpr int kEntriesPerFrame = 4096;
 // out once and kept, keyed by its six characters.
 struct ScanContext::SpeedCache {
   std::array<SpeedMatch, 256> places{};
+  // For a verbose run: the entries that no slot counts, by place, since the
+  // piece there was put in. Apart from the matches, so that the places of
+  // a run that notes nothing are as small as they can be.
+  std::array<std::int64_t, 256> uncountedCalls{};
 
   // The place of a speed piece, by its key.
-  SpeedMatch& placeFor(std::uint64_t key) { return places[(key * 0x9E3779B97F4A7C15ull) >> 56]; }
+  static std::size_t placeOf(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
+
+  // Gives the uncounted entries of the piece at place to the observations.
+  // Two pieces may collide on one place, so this is done whenever a piece
+  // is put in where another was; the counts stay exact however many
+  // distinct speeds a log holds.
+  void handOver(std::size_t place, ScanObservations& observations) {
+    if (uncountedCalls[place] == 0) return;
+    observations.noteSpeed(places[place].baud, uncountedCalls[place]);
+    uncountedCalls[place] = 0;
+  }
 };
 
-ScanContext::ScanContext(const ScanSettings& s) : settings(s) {
+ScanContext::ScanContext(const ScanSettings& s, ScanObservations* seen) : settings(s), observations(seen) {
   static_assert(sizeof(SpeedCache) == kSpeedCacheSize && alignof(SpeedCache) <= kSpeedCacheAlignment,
                 "the room kept for the speed cache in caller_log_scan.h must fit it");
   static_assert(std::is_trivially_destructible_v<SpeedCache>, "the cache is never destroyed");
@@ -173,6 +197,12 @@ ScanContext::ScanContext(const ScanSettings& s) : settings(s) {
 }
 
 auto ScanContext::speedCache() -> SpeedCache& { return *std::launder(reinterpret_cast<SpeedCache*>(speedCacheBytes_)); }
+
+void ScanContext::handOverCounts() {
+  if (!observations) return;
+  SpeedCache& cache = speedCache();
+  for (std::size_t place = 0; place < cache.places.size(); ++place) cache.handOver(place, *observations);
+}
 
 std::size_t findMarker(std::string_view item, std::size_t from) { return findText<kMarkerText>(item, from); }
 
@@ -191,24 +221,40 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
   record.node = fieldAt(item, p, kNode);
   if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
+  ScanObservations* const seen = context.observations;
+  if (seen) noteDateAt(item, p, *seen);
 
   SpeedMatch uncached;
   const SpeedMatch* speed = &uncached;
+  std::int64_t* uncountedCalls = nullptr;
   if (p + kFieldsEnd <= item.size()) {
     const char* at = item.data() + p + kSpeed.offset;
     const std::uint64_t key = p + kWideSpeedEnd <= item.size() ? wideSpeedKey(at) : narrowSpeedKey(at);
-    SpeedMatch& cached = context.speedCache().placeFor(key);
+    auto& cache = context.speedCache();
+    const std::size_t place = cache.placeOf(key);
+    SpeedMatch& cached = cache.places[place];
     if (!cached.used || cached.key != key) {
+      if (seen) cache.handOver(place, *seen);
       cached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
       cached.key = key;
       cached.used = true;
     }
     speed = &cached;
+    uncountedCalls = &cache.uncountedCalls[place];
   } else {
     uncached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
-  if (speed->slots == 0) return record;  // speed 0, or no slot holds it
+  if (speed->slots == 0) {  // speed 0, or no slot holds it
+    if (seen) {
+      if (uncountedCalls) {
+        ++*uncountedCalls;
+      } else {
+        seen->noteSpeed(speed->baud, 1);
+      }
+    }
+    return record;
+  }
 
   // An accepted entry: its date gives the weekday.
   const int month = plainPairAt(item, p + kMonth.offset);
@@ -235,7 +281,10 @@ namespace {
 // speed load, every piece blanks and digits, a speed piece met before. It
 // is counted exactly as processEntry counts it, without the record and the
 // checks that such an entry does not need. Returns false, having changed
-// nothing, for any other entry.
+// nothing, for any other entry. kNoting: the context has observations, and
+// the entry is noted there as processEntry notes it; a run without them
+// takes the form that does no work for them.
+template <bool kNoting>
 inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tallies& tallies) {
   if (entry.size() < kWideSpeedEnd) return false;
   const char* e = entry.data();
@@ -243,25 +292,64 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   const int node = plainPair(e + kNode.offset);
   if ((hour | node) < 0) return false;
   const std::uint64_t key = wideSpeedKey(e + kSpeed.offset);
-  const SpeedMatch& speed = context.speedCache().placeFor(key);
+  auto& cache = context.speedCache();
+  const std::size_t place = cache.placeOf(key);
+  const SpeedMatch& speed = cache.places[place];
   if (!speed.used || speed.key != key) return false;
   // Read once, as countAcceptedCall reads the speed's fields.
   const bool accepted = speed.slots != 0;
   int month = 0, day = 0, year = 0;
-  if (accepted) {
+  if (accepted || kNoting) {
     month = plainPair(e + kMonth.offset);
     day = plainPair(e + kDay.offset);
     year = plainPair(e + kYear.offset);
-    if ((month | day | year) < 0) return false;
+    // Only a counted entry needs its date read by the number rule.
+    if (accepted && (month | day | year) < 0) return false;
   }
 
   ++tallies.callersSeen;
   context.progress.entrySeen();
   if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
   if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
-  if (!accepted) return true;
+  if constexpr (kNoting) context.observations->noteDate(month, day, year);
+  if (!accepted) {
+    if constexpr (kNoting) ++cache.uncountedCalls[place];
+    return true;
+  }
   countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
   return true;
+}
+
+// Reads the caller log to its end and processes every entry; kNoting as
+// for processPlainEntry.
+template <bool kNoting>
+void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+             const std::function<void(const Console&)>& frame) {
+  int untilFrame = kEntriesPerFrame;
+  auto entry = [&](std::string_view item, std::size_t p) {
+    if (p != 0 || !processPlainEntry<kNoting>(item, context, tallies)) processEntry(item, p, context, tallies);
+    if (--untilFrame == 0) {
+      untilFrame = kEntriesPerFrame;
+      drawProgress(con, context.progress, tallies);
+      if (frame) frame(con);
+    }
+  };
+  for (;;) {
+    // Most of a log comes as plain stretches, in which every item ends
+    // at a comma, CR or LF: each marker's entry is the rest of its item.
+    if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
+      for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos;
+           p = findMarker(stretch, p + kMarker.size())) {
+        entry(entryAt(stretch.substr(p)), 0);
+      }
+      continue;
+    }
+    if (log.atEnd()) break;
+    const std::string_view item = log.readTextView();
+    for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
+      entry(item, p);
+    }
+  }
 }
 
 }  // namespace
@@ -273,7 +361,7 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
 }
 
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
-                   const std::function<void(const Console&)>& frame) {
+                   const std::function<void(const Console&)>& frame, ScanObservations* observations) {
   moveCursor(con, 9, 2);
   write(con, "Retrieving Data from log ");
   write(con, settings.callerLogPath);
@@ -281,32 +369,12 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
 
   ItemReader log;
   log.open(settings.callerLogPath);
-  ScanContext context(settings);
-  int untilFrame = kEntriesPerFrame;
-  auto entry = [&](std::string_view item, std::size_t p) {
-    if (p != 0 || !processPlainEntry(item, context, tallies)) processEntry(item, p, context, tallies);
-    if (--untilFrame == 0) {
-      untilFrame = kEntriesPerFrame;
-      drawProgress(con, context.progress, tallies);
-      if (frame) frame(con);
-    }
-  };
+  ScanContext context(settings, observations);
   try {
-    for (;;) {
-      // Most of a log comes as plain stretches, in which every item ends
-      // at a comma, CR or LF: each marker's entry is the rest of its item.
-      if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
-        for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos;
-             p = findMarker(stretch, p + kMarker.size())) {
-          entry(entryAt(stretch.substr(p)), 0);
-        }
-        continue;
-      }
-      if (log.atEnd()) break;
-      const std::string_view item = log.readTextView();
-      for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
-        entry(item, p);
-      }
+    if (observations) {
+      scanLog<true>(log, context, tallies, con, frame);
+    } else {
+      scanLog<false>(log, context, tallies, con, frame);
     }
     // Counts of a log cut under the scan would be those of a part of it,
     // and would replace the board's reports as if they were whole.
@@ -317,6 +385,7 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
     throw;
   }
   log.close();
+  context.handOverCounts();
   drawProgress(con, context.progress, tallies);
   return log.identity();
 }

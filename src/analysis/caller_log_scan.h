@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analysis/progress_display.h"
+#include "analysis/scan_observations.h"
 #include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
 #include "console/console.h"
@@ -38,28 +39,38 @@ struct CallRecord {
 };
 
 // What the scan needs besides the tallies: the settings, the progress
-// display with the print forms of the configured speeds made once, and
-// what the scan has learnt of the speed pieces met so far.
+// display with the print forms of the configured speeds made once, what
+// the scan has learnt of the speed pieces met so far, and for a verbose run
+// where it notes what it sees.
 class ScanContext {
   // What each speed piece met so far means; the scan's own (its .cpp).
   struct SpeedCache;
 
  public:
-  explicit ScanContext(const ScanSettings& settings);
+  // observations, when given, must outlive the context; handOverCounts()
+  // completes them.
+  explicit ScanContext(const ScanSettings& settings, ScanObservations* observations = nullptr);
   ScanContext(const ScanContext&) = delete;
   ScanContext& operator=(const ScanContext&) = delete;
 
   const ScanSettings& settings;
   std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
+  ScanObservations* const observations;  // null: nothing is noted beyond the tallies
 
   // For the scan alone: the cache's type is complete only in its .cpp.
   SpeedCache& speedCache();
 
+  // The uncounted entries of each speed are counted in the speed cache as
+  // they come, and go to the observations when a speed leaves the cache;
+  // this hands over those of the speeds still in it. Called once, after the
+  // last entry; nothing without observations.
+  void handOverCounts();
+
  private:
   // The cache lies here in place rather than behind a pointer, since every
   // entry looks in it. The .cpp checks that the room fits it.
-  static constexpr std::size_t kSpeedCacheSize = 6144;
+  static constexpr std::size_t kSpeedCacheSize = 8192;
   static constexpr std::size_t kSpeedCacheAlignment = 8;
   alignas(kSpeedCacheAlignment) unsigned char speedCacheBytes_[kSpeedCacheSize];
 };
@@ -67,7 +78,8 @@ class ScanContext {
 // One marker occurrence at 0-based position p of item: counts it, reads its
 // fields, checks the node (StopRun, node screen) and, for an accepted entry,
 // the date (StopRun, configuration-and-path screen), and advances the
-// tallies. Returns the record as far as it was read.
+// tallies; with the context's observations, notes the entry there too.
+// Returns the record as far as it was read.
 CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies);
 
 // The first 0-based position at or after from where the marker stands in
@@ -83,9 +95,11 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
-// brought up to date, so that a renderer can show the progress. Returns the
-// caller log's identity as it was opened, so that no report replaces it.
+// brought up to date, so that a renderer can show the progress. With
+// observations, every entry is noted there too (complete when the scan
+// returns); without them the scan does no work for it. Returns the caller
+// log's identity as it was opened, so that no report replaces it.
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
-                   const std::function<void(const Console&)>& frame);
+                   const std::function<void(const Console&)>& frame, ScanObservations* observations = nullptr);
 
 }  // namespace calloscn

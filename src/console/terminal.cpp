@@ -61,6 +61,7 @@ struct Terminal::State {
   // Plain output.
   FilePlainText filePlainText;
   bool finished = false;
+  bool belowScreen = false;  // the cursor was moved below the final screen
 };
 
 Terminal::State::State(const TerminalFiles& files)
@@ -137,6 +138,15 @@ void Terminal::finish(const Console& con) {
     if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }
   s.keyboard.leaveRaw();
+}
+
+void Terminal::moveBelowScreen() {
+  State& s = *state_;
+  if (!s.outTty || !s.drawn.cleared || s.belowScreen) return;
+  s.belowScreen = true;
+  // The screen fills the window's top rows; the line end after its last
+  // row scrolls a window no taller than the screen.
+  writeAll(s.output, "\x1b[0m\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n");
 }
 
 }  // namespace calloscn

@@ -59,6 +59,13 @@ class Terminal {
   // console's cursor is; without a terminal, the screen (once cleared) is
   // written as plain text lines, trailing blanks and empty rows dropped.
   void finish(const Console& con);
+  // After finish: moves the cursor to the start of the line below the final
+  // screen, the colours back to the terminal's own, so that lines written
+  // after the run follow the screen instead of overwriting it. Nothing
+  // without a terminal, nor before the screen was first drawn (what was
+  // written then are plain lines, and the cursor stands below them), nor a
+  // second time: whatever follows the screen follows it as one block.
+  void moveBelowScreen();
 
  private:
   struct State;

@@ -50,14 +50,20 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
 }
 
 // Steps 3 to 11 of the run, under the armed trap.
-void runArmed(const Settings& settings, Console& con, Terminal& term) {
+void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary* summary) {
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
   Tallies tallies;
-  const FileIdentity callerLog =
-      scanCallerLog(settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); });
+  const FileIdentity callerLog = scanCallerLog(
+      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); },
+      summary ? &summary->seen : nullptr);
+  if (summary) {
+    summary->logReadToEnd = true;
+    summary->tallies = tallies;
+    summary->bbsName = settings.bbsName;
+  }
 
   showCompletionLine(con);
   term.show(con);
@@ -118,7 +124,7 @@ int failureReport(Console& con, Terminal& term, const RunError& error) {
   return error.number;
 }
 
-int runStatistics(Console& con, Terminal& term) {
+int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
   // Held until the run has ended. A run that waits says so on a plain line,
   // as the screen has not been drawn yet; a board operator who starts a run
   // beside a scheduled one then knows why nothing happens.
@@ -135,7 +141,7 @@ int runStatistics(Console& con, Terminal& term) {
   // The trap is armed from here on: every failure is dispatched once.
   int status = 0;
   try {
-    runArmed(settings, con, term);
+    runArmed(settings, con, term, summary);
   } catch (const StopRun& stop) {
     if (stop.screen == StopScreen::node) {
       drawNodeStopScreen(con);

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "runctl/verbose_summary.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
@@ -23,8 +24,9 @@ void showCompletionLine(Console& con);
 // Runs the whole program in the current directory and returns the exit
 // status: 0 after a normal end; after the configuration-and-path stop screen
 // the number it shows last (53, 76, or 20 after a direct entry); 1 after the
-// node stop screen; the error number after a failure report.
-int runStatistics(Console& con, Terminal& term);
+// node stop screen; the error number after a failure report. With summary,
+// what the scan saw is gathered there for -v.
+int runStatistics(Console& con, Terminal& term, RunSummary* summary = nullptr);
 
 // The failure report for an error that is not dispatched: the message and
 // the location at the cursor, then (with a keyboard and a screen) the prompt

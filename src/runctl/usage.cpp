@@ -2,46 +2,200 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn\n"
+  return "Usage: calloscn [-v] [-C DIR]\n"
          "       calloscn --help | --version\n"
          "\n"
-         "Caller statistics for a bulletin-board system. Run it with no arguments in\n"
-         "the board's directory: it reads CALLOSCN.CFG there, scans the caller log named\n"
-         "in it, counts the calls by hour, weekday and connection speed, and writes\n"
+         "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
+         "or name that directory with -C: it reads CALLOSCN.CFG there, scans the caller\n"
+         "log named in it, counts the calls by hour, weekday and connection speed, and\n"
+         "writes\n"
          "\n"
-         "  CALLOSCN.LOG        the statistics log, in the current directory\n"
+         "  CALLOSCN.LOG        the statistics log, in the board's directory\n"
          "  plain bulletin      a bar graph in code page 437 box characters\n"
          "  colour bulletin     the same with ANSI colour\n"
          "\n"
          "at the paths the configuration names, then shows both bulletins.\n"
          "\n"
+         "Options:\n"
+         "  -C DIR, --directory=DIR\n"
+         "           change to DIR first and run there, as if started in it; each\n"
+         "           further -C is taken from the one before\n"
+         "  -v, --verbose\n"
+         "           when the whole caller log was read, tell at the end, on standard\n"
+         "           error and below the final screen, what the run saw: the caller\n"
+         "           entries read; of those, the ones counted by hour, counted at a\n"
+         "           configured speed, with an hour outside 0-23, and with no speed;\n"
+         "           the earliest and the latest real date (MM-DD-YYYY) among all\n"
+         "           entries whose date is digits; every speed that no slot holds,\n"
+         "           with its entries, most first; and a bulletin summary line wider\n"
+         "           than 79 columns, with how much to shorten item 1, the board's name\n"
+         "  -h, --help\n"
+         "           print this text\n"
+         "  --version\n"
+         "           print the program's version\n"
+         "\n"
          "Exit status:\n"
          "  0        the run completed\n"
          "  1        a caller entry names a node above the configured number of nodes\n"
-         "  2        the command line was wrong (nothing was read or written)\n"
+         "  2        the command line was wrong, or -C could not change to DIR (nothing\n"
+         "           was read or written)\n"
          "  20       a bad code choice or a bad date in the caller log\n"
          "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
          "  other    the number of the run error that the failure report names\n";
 }
 
-std::optional<int> handleArguments(int argc, char** argv) {
-  if (argc <= 1) return std::nullopt;
-  const std::string first = argv[1];
-  if (argc == 2 && (first == "--help" || first == "-h")) {
+namespace {
+
+// A long option: its name, the short option it stands for, and whether it
+// takes a directory.
+struct LongOption {
+  std::string_view name;
+  char letter;
+  bool takesDirectory;
+};
+
+// --version has no short form; 'V' only stands for it here.
+constexpr LongOption kLongOptions[] = {
+    {"directory", 'C', true},
+    {"help", 'h', false},
+    {"verbose", 'v', false},
+    {"version", 'V', false},
+};
+
+// The command line read: the options, what was asked, and what is wrong.
+struct Reading {
+  RunOptions options;
+  char asked = 0;             // 'h' or 'V': the first --help or --version
+  std::string askedAs;        // how that one was written
+  int given = 0;              // options and arguments in all
+  std::string wrong;          // what is wrong with the command line; empty: nothing
+
+  void take(char letter, std::string_view writtenAs, std::string_view directory = {}) {
+    ++given;
+    switch (letter) {
+      case 'C':
+        options.directories.emplace_back(directory);
+        break;
+      case 'v':
+        options.verbose = true;
+        break;
+      default:
+        if (asked == 0) {
+          asked = letter;
+          askedAs = writtenAs;
+        }
+    }
+  }
+};
+
+// One argument that begins with "--" and is more than that; *next is the
+// index of the next argument, moved on when the option takes that one.
+void readLongOption(std::string_view arg, int argc, char** argv, int* next, Reading& r) {
+  const std::string_view body = arg.substr(2);
+  const std::size_t equals = body.find('=');
+  const std::string_view name = body.substr(0, equals);
+  const LongOption* match = nullptr;
+  std::string candidates;
+  int prefixes = 0;
+  for (const LongOption& o : kLongOptions) {
+    if (o.name == name) {
+      match = &o;
+      prefixes = 1;
+      break;
+    }
+    if (!name.empty() && o.name.starts_with(name)) {
+      match = &o;
+      candidates += (prefixes++ == 0 ? "--" : ", --") + std::string(o.name);
+    }
+  }
+  if (prefixes == 0) {
+    // Named as written up to its value, or whole when that leaves nothing.
+    r.wrong = "unknown option '" + std::string(name.empty() ? arg : arg.substr(0, 2 + name.size())) + "'";
+    return;
+  }
+  if (prefixes > 1) {
+    r.wrong = "ambiguous option '--" + std::string(name) + "' (" + candidates + ")";
+    return;
+  }
+  const std::string canonical = "--" + std::string(match->name);
+  if (!match->takesDirectory) {
+    if (equals != std::string_view::npos) {
+      r.wrong = "option '" + canonical + "' takes no value";
+      return;
+    }
+    r.take(match->letter, canonical);
+  } else if (equals != std::string_view::npos) {
+    r.take(match->letter, canonical, body.substr(equals + 1));
+  } else if (*next < argc) {
+    r.take(match->letter, canonical, argv[(*next)++]);
+  } else {
+    r.wrong = "option '" + canonical + "' needs a directory";
+  }
+}
+
+// One argument of short options, such as -v, -vC DIR or -CDIR.
+void readShortOptions(std::string_view arg, int argc, char** argv, int* next, Reading& r) {
+  for (std::size_t k = 1; k < arg.size(); ++k) {
+    const char c = arg[k];
+    if (c == 'v' || c == 'h') {
+      r.take(c, std::string("-") + c);
+    } else if (c == 'C') {
+      if (k + 1 < arg.size()) {
+        r.take('C', "-C", arg.substr(k + 1));
+      } else if (*next < argc) {
+        r.take('C', "-C", argv[(*next)++]);
+      } else {
+        r.wrong = "option '-C' needs a directory";
+      }
+      return;
+    } else {
+      // A byte beyond ASCII may begin a character of several: it is named
+      // with the rest of the argument, so that the character stays whole.
+      const bool ascii = static_cast<unsigned char>(c) < 0x80;
+      r.wrong = "unknown option '-" + std::string(ascii ? arg.substr(k, 1) : arg.substr(k)) + "'";
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
+  Reading r;
+  bool optionsEnded = false;
+  for (int next = 1; next < argc && r.wrong.empty();) {
+    const std::string_view arg = argv[next++];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      r.wrong = "unexpected argument '" + std::string(arg) + "'";
+    } else if (arg[1] == '-') {
+      readLongOption(arg, argc, argv, &next, r);
+    } else {
+      readShortOptions(arg, argc, argv, &next, r);
+    }
+  }
+  if (r.wrong.empty() && r.asked != 0 && r.given > 1) r.wrong = "'" + r.askedAs + "' is answered only alone";
+  if (!r.wrong.empty()) {
+    std::fprintf(stderr, "calloscn: %s\n\n", r.wrong.c_str());
+    std::fwrite(usageText().data(), 1, usageText().size(), stderr);
+    return 2;
+  }
+  if (r.asked == 'h') {
     std::fwrite(usageText().data(), 1, usageText().size(), stdout);
     return 0;
   }
-  if (argc == 2 && first == "--version") {
+  if (r.asked == 'V') {
     std::printf("calloscn %.*s\n", static_cast<int>(kProgramVersion.size()), kProgramVersion.data());
     return 0;
   }
-  std::fprintf(stderr, "calloscn: unexpected argument '%s'; it takes none.\n\n", first.c_str());
-  std::fwrite(usageText().data(), 1, usageText().size(), stderr);
-  return 2;
+  options = std::move(r.options);
+  return std::nullopt;
 }
 
 }  // namespace calloscn

@@ -1,23 +1,35 @@
 #pragma once
-// What the program says about itself when it is asked (--help, --version)
-// or given an argument it does not take.
+// What the program says about itself when it is asked (--help, --version),
+// the options it takes, and what it says of a command line it does not
+// take.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calloscn {
 
 inline constexpr std::string_view kProgramVersion = "1.0.0";
 
-// The usage text: what the program does, where it works, the files it
-// reads and writes, and the exit statuses.
+// The usage text: how the program is called, what it does, where it works,
+// the files it reads and writes, its options and its exit statuses.
 std::string_view usageText();
 
-// Looks at the command line. Returns nothing when the program is to run (no
-// arguments); otherwise prints what was asked, or the usage text to standard
-// error for anything else, and returns the exit status (0 or 2). No file is
-// touched either way.
-std::optional<int> handleArguments(int argc, char** argv);
+// What the command line asks of a run.
+struct RunOptions {
+  bool verbose = false;                  // -v: what the run saw, on standard error at its end
+  std::vector<std::string> directories;  // -C: changed to in this order before anything is read
+};
+
+// Looks at the command line, in the GNU way: short options may be joined
+// (-vC DIR, -CDIR), a long option may be shortened while it stays
+// unambiguous and takes its value after = or as the next argument, and --
+// ends the options. Returns nothing when the program is to run, with
+// options filled in. Otherwise prints what was asked (--help or --version,
+// each answered only alone) and returns 0, or for anything else prints to
+// standard error a line that says what is wrong and the usage text and
+// returns 2. No file is touched either way.
+std::optional<int> handleArguments(int argc, char** argv, RunOptions& options);
 
 }  // namespace calloscn

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,111 @@ TEST(CallerLogScanTest, ManyDistinctSpeedPiecesEachCountAsTheyRead) {
   EXPECT_EQ(tallies.callsByDay[0], 8);  // 1 January 1995 was a Sunday
 }
 
+// What a run with observations notes of each entry: the speed of every
+// entry that no slot counts, by the value its piece reads as, and the span
+// of the dates that name real days, of counted and uncounted entries alike.
+struct NotingCase {
+  const char* what;
+  std::string item;
+  std::map<float, std::int64_t> speeds;
+  CalendarDay earliest;  // 0: no real date
+  CalendarDay latest;
+};
+
+const std::vector<NotingCase>& notingCases() {
+  static const std::vector<NotingCase> cases = {
+      {"a counted entry: its date only", entry("14", "12-25-95", " 1", "  2400"), {}, 19951225, 19951225},
+      {"a speed that no slot holds", entry("14", "02-29-96", " 1", " 31200"), {{31200.0f, 1}}, 19960229, 19960229},
+      {"speed 0", entry("05", "01-01-95", " 1", "     0"), {{0.0f, 1}}, 19950101, 19950101},
+      {"a blank speed piece reads as 0", entry("05", "01-01-95", " 1", "      "), {{0.0f, 1}}, 19950101, 19950101},
+      {"the item ends inside the speed piece", entry("10", "01-01-95", " 1", " 14400").substr(0, 49), {{1.0f, 1}},
+       19950101, 19950101},
+      {"the item ends right after the marker", "JOHN called at", {{0.0f, 1}}, 0, 0},
+      {"the item ends inside the date", entry("10", "01-01-95", " 1", " 31200").substr(0, 29), {{0.0f, 1}}, 0, 0},
+      {"29 February of a year without one", entry("14", "02-29-95", " 1", " 31200"), {{31200.0f, 1}}, 0, 0},
+      {"29 February 2000", entry("14", "02-29-00", " 1", " 31200"), {{31200.0f, 1}}, 20000229, 20000229},
+      {"31 April", entry("14", "04-31-95", " 1", " 31200"), {{31200.0f, 1}}, 0, 0},
+      {"month 13 and day 0",
+       entry("14", "13-01-95", " 1", " 31200") + " " + entry("14", "01-00-95", " 1", " 31200"), {{31200.0f, 2}}, 0,
+       0},
+      {"a date piece that is not digits names no day", entry("13", "01-.5-95", " 1", " 31200"), {{31200.0f, 1}}, 0,
+       0},
+      {"nor on a counted entry", entry("13", "01-.5-95", " 1", "  2400"), {}, 0, 0},
+      {"blanks in a date piece are skipped", entry("13", " 1- 2-95", " 1", " 31200"), {{31200.0f, 1}}, 19950102,
+       19950102},
+      {"one speed written three ways",
+       entry("01", "03-01-95", " 1", "31200 ") + " " + entry("02", "12-31-99", " 1", "031200") + " " +
+           entry("03", "01-01-00", " 1", " 31200"),
+       {{31200.0f, 3}}, 19950301, 20000101},
+      {"years 69 to 99 come before 00 to 68",
+       entry("01", "12-31-68", " 1", " 31200") + " " + entry("02", "01-01-69", " 1", " 31200"), {{31200.0f, 2}},
+       19690101, 20681231},
+      {"a negative and a fractional speed",
+       entry("01", "01-01-95", " 1", "  -300") + " " + entry("02", "01-01-95", " 1", "1200.5"),
+       {{-300.0f, 1}, {1200.5f, 1}}, 19950101, 19950101},
+      {"an hour outside 0 ... 23 is still noted", entry("99", "06-15-94", " 1", " 57600"), {{57600.0f, 1}}, 19940615,
+       19940615},
+  };
+  return cases;
+}
+
+TEST(CallerLogScanTest, ItemsNoteTheseObservations) {
+  const ScanSettings settings = testSettings();
+  for (const NotingCase& c : notingCases()) {
+    ScanObservations seen;
+    ScanContext context(settings, &seen);
+    Tallies tallies;
+    scanItem(c.item, context, tallies);
+    context.handOverCounts();
+    EXPECT_EQ(seen.uncountedSpeeds, c.speeds) << c.what;
+    EXPECT_EQ(seen.earliestDay, c.earliest) << c.what;
+    EXPECT_EQ(seen.latestDay, c.latest) << c.what;
+  }
+}
+
+// The speed cache has 256 places, and a piece that lands on a taken place
+// puts the other out. With 1000 distinct speeds, each seen 1, 2 or 3 times
+// in rounds, pieces put each other out again and again; every entry must
+// still be noted once under its speed.
+std::string collidingSpeedsLog() {
+  std::string log;
+  for (int round = 0; round < 3; ++round) {
+    for (int speed = 1; speed <= 1000; ++speed) {
+      if (round > speed % 3) continue;
+      char piece[8];
+      std::snprintf(piece, sizeof piece, "%6d", speed);
+      log += "JOHN SMITH " + entry("10", "01-01-95", " 1", piece) + "\r\n";
+    }
+  }
+  return log;
+}
+
+std::map<float, std::int64_t> collidingSpeedsNoted() {
+  std::map<float, std::int64_t> expected;
+  for (int speed = 1; speed <= 1000; ++speed) expected[static_cast<float>(speed)] = speed % 3 + 1;
+  return expected;
+}
+
+TEST(CallerLogScanTest, EveryUncountedEntryIsNotedThoughSpeedsCollideInTheCache) {
+  const ScanSettings settings = testSettings();  // no rate below 2400
+  ScanObservations seen;
+  ScanContext context(settings, &seen);
+  Tallies tallies;
+  const std::string log = collidingSpeedsLog();
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find("\r\n", start);
+    scanItem(std::string_view(log).substr(start, end - start), context, tallies);
+    start = end + 2;
+  }
+  context.handOverCounts();
+  EXPECT_EQ(tallies.callersSeen, 2000);  // 333 + 2 * 334 + 3 * 333
+  EXPECT_EQ(seen.uncountedSpeeds, collidingSpeedsNoted());
+}
+
 }  // namespace
 }  // namespace calloscn
 
+#include <functional>
 #include <random>
 
 #include "support/board.h"
@@ -170,6 +273,45 @@ TEST(CallerLogScanTest, ManyDistinctSpeedPiecesEachCountAsTheyRead) {
 namespace calloscn {
 namespace {
 
+// How a scan ended: 0 at the log's end, 1 by a stop screen, 2 by a run error.
+int stopOf(const std::function<void()>& scan) {
+  try {
+    scan();
+  } catch (const StopRun&) {
+    return 1;
+  } catch (const RunError&) {
+    return 2;
+  }
+  return 0;
+}
+
+// About 700 kB of entries, a few of them (more or fewer by run) broken by
+// odd characters, long stretches of text or NULs, with mixed line ends.
+std::string randomLog(std::mt19937& random, int run) {
+  const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\t", "called at"};
+  std::string log;
+  while (log.size() < 700000) {
+    const int kind = static_cast<int>(random() % 20);
+    // Built up piece by piece: GCC 12 warns, wrongly, of an overlapping
+    // copy where a literal is added in front of a temporary string here.
+    std::string line = random() % 3 ? "JOHN SMITH " : "SMITH, JOHN ";
+    const std::string hour = std::to_string(10 + random() % 14);
+    std::string date = "0";
+    date += std::to_string(1 + random() % 9);
+    date += "-1";
+    date += std::to_string(random() % 10);
+    date += "-95";
+    std::string node = " ";
+    node += std::to_string(random() % 10);
+    line += entry(hour, date, node, random() % 2 ? "  2400" : " 31200");
+    if (kind == 0 && run % 3 == 0) line.insert(random() % line.size(), odd[random() % 8]);
+    if (kind == 1 && run % 4 == 1) line.insert(random() % line.size(), std::string(17000, 'x'));
+    if (kind == 2 && run % 5 == 2) line.insert(random() % line.size(), std::string(1, '\0'));
+    log += line + (kind == 3 ? "\n" : kind == 4 ? "\r" : "\r\n");
+  }
+  return log;
+}
+
 // The scan takes plain stretches of the log whole; on every log it must
 // count exactly what reading the log item by item counts.
 TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
@@ -177,20 +319,8 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
   settings.nodeCount = 99;
   settings.callerLogPath = "CALLERS.LOG";
   std::mt19937 random(1995);
-  const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\t", "called at"};
   for (int run = 0; run < 12; ++run) {
-    std::string log;
-    while (log.size() < 700000) {
-      const int kind = static_cast<int>(random() % 20);
-      std::string line = (random() % 3 ? "JOHN SMITH " : "SMITH, JOHN ") +
-                         entry(std::to_string(10 + random() % 14), "0" + std::to_string(1 + random() % 9) + "-1" +
-                                                                       std::to_string(random() % 10) + "-95",
-                               " " + std::to_string(random() % 10), random() % 2 ? "  2400" : " 31200");
-      if (kind == 0 && run % 3 == 0) line.insert(random() % line.size(), odd[random() % 8]);
-      if (kind == 1 && run % 4 == 1) line.insert(random() % line.size(), std::string(17000, 'x'));
-      if (kind == 2 && run % 5 == 2) line.insert(random() % line.size(), std::string(1, '\0'));
-      log += line + (kind == 3 ? "\n" : kind == 4 ? "\r" : "\r\n");
-    }
+    const std::string log = randomLog(random, run);
     testing::ScratchDir dir;
     dir.write("CALLERS.LOG", log);
     testing::InDirectory in(dir.path());
@@ -198,27 +328,25 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     Console scanned;
     clearScreen(scanned);
     Tallies byScan;
-    int scanStop = 0;  // 0 none, 1 StopRun, 2 RunError
-    try {
-      scanCallerLog(settings, byScan, scanned, nullptr);
-    } catch (const StopRun&) {
-      scanStop = 1;
-    } catch (const RunError&) {
-      scanStop = 2;
-    }
+    const int scanStop = stopOf([&] { scanCallerLog(settings, byScan, scanned, nullptr); });
 
-    ScanContext context(settings);
+    // The same scan noting what it sees must count exactly as one that
+    // does not, and note what the entries read item by item give.
+    Console noted;
+    clearScreen(noted);
+    Tallies byNotingScan;
+    ScanObservations seenByScan;
+    const int notingStop = stopOf([&] { scanCallerLog(settings, byNotingScan, noted, nullptr, &seenByScan); });
+
+    ScanObservations seenByItem;
+    ScanContext context(settings, &seenByItem);
     Tallies byItem;
     ItemReader reader;
     reader.open("CALLERS.LOG");
-    int itemStop = 0;
-    try {
+    const int itemStop = stopOf([&] {
       while (!reader.atEnd()) scanItem(reader.readTextView(), context, byItem);
-    } catch (const StopRun&) {
-      itemStop = 1;
-    } catch (const RunError&) {
-      itemStop = 2;
-    }
+      context.handOverCounts();
+    });
     Console itemised;
     clearScreen(itemised);
     scanned.cells[8] = itemised.cells[8];  // the log-name line is only the scan's
@@ -232,7 +360,39 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     EXPECT_EQ(byScan.callsByDay, byItem.callsByDay) << run;
     EXPECT_EQ(byScan.callsByBaud, byItem.callsByBaud) << run;
     for (int row = 10; row <= 20; ++row) EXPECT_EQ(rowText(scanned, row), rowText(itemised, row)) << run << " " << row;
+
+    EXPECT_EQ(notingStop, scanStop) << run;
+    EXPECT_EQ(byNotingScan.callersSeen, byScan.callersSeen) << run;
+    EXPECT_EQ(byNotingScan.acceptedCalls, byScan.acceptedCalls) << run;
+    EXPECT_EQ(byNotingScan.callsByHour, byScan.callsByHour) << run;
+    EXPECT_EQ(byNotingScan.callsByDay, byScan.callsByDay) << run;
+    EXPECT_EQ(byNotingScan.callsByBaud, byScan.callsByBaud) << run;
+    for (int row = 10; row <= 25; ++row) EXPECT_EQ(rowText(noted, row), rowText(scanned, row)) << run << " " << row;
+    if (notingStop == 0) {
+      EXPECT_EQ(seenByScan.uncountedSpeeds, seenByItem.uncountedSpeeds) << run;
+      EXPECT_EQ(seenByScan.earliestDay, seenByItem.earliestDay) << run;
+      EXPECT_EQ(seenByScan.latestDay, seenByItem.latestDay) << run;
+      EXPECT_FALSE(seenByScan.uncountedSpeeds.empty()) << run;
+    }
   }
+}
+
+// The whole scan, whose usual entries take the short way past the cache.
+TEST(CallerLogScanTest, TheWholeScanNotesEveryUncountedEntryThoughSpeedsCollide) {
+  ScanSettings settings = testSettings();
+  settings.callerLogPath = "CALLERS.LOG";
+  testing::ScratchDir dir;
+  dir.write("CALLERS.LOG", collidingSpeedsLog());
+  testing::InDirectory in(dir.path());
+  Console con;
+  clearScreen(con);
+  Tallies tallies;
+  ScanObservations seen;
+  scanCallerLog(settings, tallies, con, nullptr, &seen);
+  EXPECT_EQ(tallies.callersSeen, 2000);
+  EXPECT_EQ(seen.uncountedSpeeds, collidingSpeedsNoted());
+  EXPECT_EQ(seen.earliestDay, 19950101);
+  EXPECT_EQ(seen.latestDay, 19950101);
 }
 
 }  // namespace

@@ -462,6 +462,63 @@ TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
   EXPECT_EQ(out.substr(out.size() - 13), "\x1b[24;1H\x1b[?25h");
 }
 
+// What is written after the run (the -v summary) begins on the line below
+// the screen's last row, in the terminal's own colours, wherever the
+// console's cursor stood.
+// A window taller than the screen keeps it in its top 25 rows; a shorter
+// one shows as many rows as it has.
+TEST_F(PtyTerminalTest, MoveBelowScreenGoesPastTheLastRow) {
+  const struct {
+    unsigned short windowRows;
+    const char* moved;
+  } cases[] = {
+      {25, "\x1b[0m\x1b[25;1H\r\n"},
+      {40, "\x1b[0m\x1b[25;1H\r\n"},
+      {24, "\x1b[0m\x1b[24;1H\r\n"},
+  };
+  for (const auto& c : cases) {
+    winsize ws{};
+    ws.ws_row = c.windowRows;
+    ws.ws_col = 80;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+    Console con;
+    clearScreen(con);
+    TeletypeState tty;
+    teletype(con, tty, "\x1b[1;33mbulletin");
+    moveCursor(con, 12, 5);
+    Terminal t(files());
+    t.finish(con);
+    screenOutput();
+    t.moveBelowScreen();
+    EXPECT_EQ(screenOutput(), c.moved) << c.windowRows << " rows";
+    t.moveBelowScreen();
+    EXPECT_EQ(screenOutput(), "") << "moved once";
+  }
+}
+
+TEST_F(PtyTerminalTest, NothingIsMovedBeforeTheScreenWasDrawn) {
+  Console con;
+  put(con, 3, 1, "never cleared");
+  Terminal t(files());
+  t.writePlain("a failure report\r\n");
+  t.finish(con);
+  screenOutput();
+  t.moveBelowScreen();
+  EXPECT_EQ(screenOutput(), "");
+}
+
+TEST_F(PipeTerminalTest, NothingIsMovedWithoutATerminal) {
+  Console con;
+  clearScreen(con);
+  put(con, 1, 1, "screen");
+  {
+    Terminal t(files());
+    t.finish(con);
+    t.moveBelowScreen();
+  }
+  EXPECT_EQ(output(), "screen\n");
+}
+
 TEST_F(PtyTerminalTest, SignalRestoresTheTerminalAndEndsTheProcess) {
   pid_t child = fork();
   ASSERT_GE(child, 0);

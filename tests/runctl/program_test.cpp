@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "support/board.h"
 
@@ -213,29 +214,54 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
 namespace calloscn {
 namespace {
 
-// What --help prints, and what follows the complaint about an argument.
+// What --help prints, and what follows the complaint about a command line.
 const std::string kUsage =
-    "Usage: calloscn\n"
+    "Usage: calloscn [-v] [-C DIR]\n"
     "       calloscn --help | --version\n"
     "\n"
-    "Caller statistics for a bulletin-board system. Run it with no arguments in\n"
-    "the board's directory: it reads CALLOSCN.CFG there, scans the caller log named\n"
-    "in it, counts the calls by hour, weekday and connection speed, and writes\n"
+    "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
+    "or name that directory with -C: it reads CALLOSCN.CFG there, scans the caller\n"
+    "log named in it, counts the calls by hour, weekday and connection speed, and\n"
+    "writes\n"
     "\n"
-    "  CALLOSCN.LOG        the statistics log, in the current directory\n"
+    "  CALLOSCN.LOG        the statistics log, in the board's directory\n"
     "  plain bulletin      a bar graph in code page 437 box characters\n"
     "  colour bulletin     the same with ANSI colour\n"
     "\n"
     "at the paths the configuration names, then shows both bulletins.\n"
     "\n"
+    "Options:\n"
+    "  -C DIR, --directory=DIR\n"
+    "           change to DIR first and run there, as if started in it; each\n"
+    "           further -C is taken from the one before\n"
+    "  -v, --verbose\n"
+    "           when the whole caller log was read, tell at the end, on standard\n"
+    "           error and below the final screen, what the run saw: the caller\n"
+    "           entries read; of those, the ones counted by hour, counted at a\n"
+    "           configured speed, with an hour outside 0-23, and with no speed;\n"
+    "           the earliest and the latest real date (MM-DD-YYYY) among all\n"
+    "           entries whose date is digits; every speed that no slot holds,\n"
+    "           with its entries, most first; and a bulletin summary line wider\n"
+    "           than 79 columns, with how much to shorten item 1, the board's name\n"
+    "  -h, --help\n"
+    "           print this text\n"
+    "  --version\n"
+    "           print the program's version\n"
+    "\n"
     "Exit status:\n"
     "  0        the run completed\n"
     "  1        a caller entry names a node above the configured number of nodes\n"
-    "  2        the command line was wrong (nothing was read or written)\n"
+    "  2        the command line was wrong, or -C could not change to DIR (nothing\n"
+    "           was read or written)\n"
     "  20       a bad code choice or a bad date in the caller log\n"
     "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
     "  other    the number of the run error that the failure report names\n";
 
+std::string refused(const std::string& complaint) { return "calloscn: " + complaint + "\n\n" + kUsage; }
+
+// Command lines that do not run: each is answered, or refused with the
+// usage text and status 2, and no file is touched. -C is only carried out
+// once the whole command line has been read.
 TEST(ProgramTest, CommandLineArguments) {
   struct {
     std::vector<std::string> args;
@@ -245,12 +271,34 @@ TEST(ProgramTest, CommandLineArguments) {
   } const cases[] = {
       {{"--help"}, 0, kUsage, ""},
       {{"-h"}, 0, kUsage, ""},
+      {{"--he"}, 0, kUsage, ""},
       {{"--version"}, 0, "calloscn 1.0.0\n", ""},
-      {{"CALLERS.LOG"}, 2, "", "calloscn: unexpected argument 'CALLERS.LOG'; it takes none.\n\n" + kUsage},
-      {{"-x"}, 2, "", "calloscn: unexpected argument '-x'; it takes none.\n\n" + kUsage},
-      {{"--version", "-h"}, 2, "", "calloscn: unexpected argument '--version'; it takes none.\n\n" + kUsage},
-      {{"--help", "more"}, 2, "", "calloscn: unexpected argument '--help'; it takes none.\n\n" + kUsage},
-      {{""}, 2, "", "calloscn: unexpected argument ''; it takes none.\n\n" + kUsage},
+      {{"--vers"}, 0, "calloscn 1.0.0\n", ""},
+      {{"CALLERS.LOG"}, 2, "", refused("unexpected argument 'CALLERS.LOG'")},
+      {{""}, 2, "", refused("unexpected argument ''")},
+      {{"-"}, 2, "", refused("unexpected argument '-'")},
+      {{"-v", "extra"}, 2, "", refused("unexpected argument 'extra'")},
+      {{"-C", ".", "extra"}, 2, "", refused("unexpected argument 'extra'")},
+      {{"--", "-v"}, 2, "", refused("unexpected argument '-v'")},
+      {{"--help", "more"}, 2, "", refused("unexpected argument 'more'")},
+      {{"-x"}, 2, "", refused("unknown option '-x'")},
+      {{"-vx"}, 2, "", refused("unknown option '-x'")},
+      {{"-V"}, 2, "", refused("unknown option '-V'")},
+      {{"-\xc3\xa9"}, 2, "", refused("unknown option '-\xc3\xa9'")},
+      {{"--frobnicate"}, 2, "", refused("unknown option '--frobnicate'")},
+      {{"--frob=1"}, 2, "", refused("unknown option '--frob'")},
+      {{"--=x"}, 2, "", refused("unknown option '--=x'")},
+      {{"--ver"}, 2, "", refused("ambiguous option '--ver' (--verbose, --version)")},
+      {{"--verbose=yes"}, 2, "", refused("option '--verbose' takes no value")},
+      {{"--help=me"}, 2, "", refused("option '--help' takes no value")},
+      {{"-C"}, 2, "", refused("option '-C' needs a directory")},
+      {{"-vC"}, 2, "", refused("option '-C' needs a directory")},
+      {{"--directory"}, 2, "", refused("option '--directory' needs a directory")},
+      {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
+      {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
+      {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},
+      {{"-vh"}, 2, "", refused("'-h' is answered only alone")},
+      {{"--help", "--help"}, 2, "", refused("'--help' is answered only alone")},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -263,6 +311,273 @@ TEST(ProgramTest, CommandLineArguments) {
     EXPECT_EQ(run.errors, c.errors) << c.args[0];
     EXPECT_EQ(dir.names(), before) << "no file touched for " << c.args[0];
   }
+}
+
+// -C: a run from another directory is the run inside the board's, and
+// writes nothing where it was started.
+TEST(ProgramTest, DirectoryOptionRunsTheBoardFromElsewhere) {
+  testing::ScratchDir inside;
+  inside.write("board/CALLOSCN.CFG", testing::Config{}.text());
+  inside.write("board/CALLERS.LOG", kLog);
+  const testing::ProgramRun there = testing::runProgram(inside / "board");
+  ASSERT_EQ(there.status, 0);
+  EXPECT_NE(there.output.find("Harbour Light Time useage from: 2  Calls reflected in this log"), std::string::npos);
+  const std::string reports[] = {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"};
+
+  testing::ScratchDir parent;
+  parent.write("board/CALLOSCN.CFG", testing::Config{}.text());
+  parent.write("board/CALLERS.LOG", kLog);
+  const std::string board = parent / "board";
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"-C", board},
+      {"-C" + board},
+      {"--directory", board},
+      {"--directory=" + board},
+      {"--dir=" + board},
+      {"-C", parent.path(), "-C", "board"},  // each taken from the one before
+      {"-C", board + "/..", "--directory", "./board/"},
+  };
+  for (const auto& args : commandLines) {
+    testing::ScratchDir elsewhere;
+    for (const std::string& r : reports) std::filesystem::remove(parent / ("board/" + r));
+    const testing::ProgramRun run = testing::runProgram(elsewhere.path(), args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.output, there.output) << args[0];
+    EXPECT_EQ(run.errors, "") << args[0];
+    for (const std::string& r : reports) EXPECT_EQ(parent.read("board/" + r), inside.read("board/" + r)) << r;
+    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{}) << "nothing written where the run started";
+  }
+}
+
+// -C to a directory the run cannot use: one line that says why, status 2,
+// and no file read or written, neither there nor where the run started.
+struct DirectoryFailure {
+  const char* what;
+  const char* target;        // under the scratch directory
+  void (*make)(const testing::ScratchDir& dir);
+  bool unprivileged;         // permissions must apply
+  const char* reason;
+};
+
+void writeBoardIn(const testing::ScratchDir& dir, const std::string& sub) {
+  dir.write(sub + "/CALLOSCN.CFG", testing::Config{}.text());
+  dir.write(sub + "/CALLERS.LOG", kLog);
+}
+
+const DirectoryFailure kDirectoryFailures[] = {
+    {"a missing directory", "nosuch", [](const testing::ScratchDir&) {}, false, "No such file or directory"},
+    {"a missing directory on the way", "nosuch/board", [](const testing::ScratchDir&) {}, false,
+     "No such file or directory"},
+    {"a file", "CALLOSCN.CFG", [](const testing::ScratchDir& d) { d.write("CALLOSCN.CFG", testing::Config{}.text()); },
+     false, "Not a directory"},
+    {"a directory nobody may enter or read", "board",
+     [](const testing::ScratchDir& d) {
+       writeBoardIn(d, "board");
+       ASSERT_EQ(chmod((d / "board").c_str(), 0), 0);
+     },
+     true, "Permission denied"},
+    {"a directory that may be entered but not read", "board",
+     [](const testing::ScratchDir& d) {
+       writeBoardIn(d, "board");
+       testing::giveToRunUser(d / "board");
+       ASSERT_EQ(chmod((d / "board").c_str(), 0300), 0);
+     },
+     true, "Permission denied"},
+    {"a directory that may be read but not entered", "board",
+     [](const testing::ScratchDir& d) {
+       writeBoardIn(d, "board");
+       testing::giveToRunUser(d / "board");
+       ASSERT_EQ(chmod((d / "board").c_str(), 0600), 0);
+     },
+     true, "Permission denied"},
+};
+
+void runDirectoryFailure(const DirectoryFailure& c) {
+  testing::ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  c.make(dir);
+  testing::ScratchDir elsewhere;
+  ASSERT_EQ(chmod(elsewhere.path().c_str(), 0777), 0);
+  writeBoardIn(elsewhere, ".");  // a board where the run starts must not be run either
+  const std::vector<std::string> elsewhereBefore = elsewhere.names();
+  const std::string target = dir / c.target;
+  testing::RunConditions conditions;
+  conditions.unprivileged = c.unprivileged;
+  conditions.args = {"-v", "-C", target};
+  const testing::ProgramRun run = testing::runProgramWith(elsewhere.path(), conditions);
+  ASSERT_EQ(chmod((dir / "board").c_str(), 0755) == 0, std::filesystem::exists(dir / "board"));
+  EXPECT_EQ(run.status, 2) << c.what;
+  EXPECT_EQ(run.output, "") << c.what;
+  EXPECT_EQ(run.errors, "calloscn: cannot change to directory " + target + ": " + c.reason + "\n") << c.what;
+  EXPECT_EQ(elsewhere.names(), elsewhereBefore) << c.what;
+  for (const std::string& name : dir.names()) {
+    EXPECT_EQ(name.find("CALLOSCN.LOG"), std::string::npos) << c.what << ": " << name;
+    EXPECT_EQ(name.find(".BBS"), std::string::npos) << c.what << ": " << name;
+  }
+}
+
+TEST(ProgramTest, DirectoryOptionRefusesADirectoryItCannotUse) {
+  for (const DirectoryFailure& c : kDirectoryFailures) {
+    if (!c.unprivileged) runDirectoryFailure(c);
+  }
+}
+
+// Root may enter and read any directory, so these run as an ordinary user.
+TEST(ProgramTest, DirectoryOptionRefusesADirectoryWithoutPermission) {
+  if (!testing::canRunUnprivileged())
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here (changing the user is not allowed, "
+                    "or the build directory is closed to other users), so permissions do not apply";
+  for (const DirectoryFailure& c : kDirectoryFailures) {
+    if (c.unprivileged) runDirectoryFailure(c);
+  }
+}
+
+// -v on a small board made by hand: every kind of entry the summary tells
+// of, and a board name that makes the summary line too wide.
+TEST(ProgramTest, VerboseRunTellsWhatItSaw) {
+  const std::string log =
+      testing::logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +   // counted
+      testing::logLine("SMITH, MARY", "09", "01-01-95", " 2", " 31200") +  // no slot holds 31200
+      testing::logLine("PETER PAN", "23", "02-29-96", " 3", " 31200") +
+      testing::logLine("ANN", "25", "03-01-96", " 1", " 57600") +          // hour 25
+      testing::logLine("BOB", "10", "02-30-96", " 1", "  9600") +          // counted, no real date
+      testing::logLine("CARL", "99", "06-15-94", " 1", "      ") +         // hour 99, no speed; the earliest
+      testing::logLine("DAN", "08", "07-04-68", " 2", "115200") +          // 2068, the latest
+      testing::logLine("EVE", "12", "01-01-00", " 1", "   300");           // counted
+  testing::Config config;
+  config.bbsName = "The Harbour Light Bulletin Board";  // 32 characters: 5 + 32 + 18 + 3 + 28 = 86 columns
+  testing::ScratchDir quiet;
+  writeBoard(quiet, config, log);
+  const testing::ProgramRun without = testing::runProgram(quiet.path());
+
+  // The options joined and apart, the board's directory named or not.
+  const std::vector<std::pair<std::vector<std::string>, bool>> commandLines = {
+      {{"-v"}, false},           {{"--verbose"}, false},        {{"--verb"}, false}, {{"-v", "-v"}, false},
+      {{"-vC", "board"}, true},  {{"-C", "board", "-v"}, true}, {{"-vCboard"}, true},
+  };
+  for (const auto& [args, named] : commandLines) {
+    // A board where the run starts and one in board/: the run is the one
+    // that -C names, else the first.
+    testing::ScratchDir start;
+    writeBoard(start, config, log);
+    start.write("board/CALLOSCN.CFG", config.text());
+    start.write("board/CALLERS.LOG", log);
+    const std::string ran = named ? "board/" : "";
+    const std::string other = named ? "" : "board/";
+    const testing::ProgramRun run = testing::runProgram(start.path(), args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.errors,
+              "calloscn: caller entries read                    8\n"
+              "calloscn: counted by hour                        6\n"
+              "calloscn: counted at a configured speed          3\n"
+              "calloscn: with an hour outside 0-23              2\n"
+              "calloscn: with no speed (blank or 0)             1\n"
+              "calloscn: earliest date                 06-15-1994\n"
+              "calloscn: latest date                   07-04-2068\n"
+              "calloscn: speeds that no slot holds, most calls first:\n"
+              "calloscn:    31200 baud  2 calls\n"
+              "calloscn:    57600 baud  1 call\n"
+              "calloscn:   115200 baud  1 call\n"
+              "calloscn: the bulletins' summary line is 86 columns wide, more than 79:\n"
+              "calloscn:   shorten the board's name (item 1) by at least 7 characters\n")
+        << args[0];
+    // The run is the same run: the screen and the reports do not change.
+    EXPECT_EQ(run.output, without.output) << args[0];
+    for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) {
+      EXPECT_EQ(start.read(ran + report), quiet.read(report)) << args[0] << " " << report;
+      EXPECT_FALSE(start.exists(other + report)) << args[0] << " " << report;
+    }
+  }
+  EXPECT_EQ(without.errors, "") << "nothing on standard error without -v";
+}
+
+// A log with 1000 distinct speeds that no slot holds, more than the scan's
+// speed cache has places, seen 1, 2 or 3 times each in interleaved rounds,
+// so that speeds put each other out of the cache again and again: every
+// entry is counted under its speed.
+TEST(ProgramTest, VerboseRunCountsManyDistinctSpeedsExactly) {
+  std::string log;
+  for (int round = 0; round < 3; ++round) {
+    for (int speed = 1001; speed <= 2000; ++speed) {
+      if (round <= speed % 3) log += testing::logLine("CALLER", "10", "01-01-95", " 1", "  " + std::to_string(speed));
+    }
+  }
+  std::string speedLines;
+  for (int calls = 3; calls >= 1; --calls) {
+    for (int speed = 1001; speed <= 2000; ++speed) {
+      if (speed % 3 + 1 != calls) continue;
+      speedLines += "calloscn:     " + std::to_string(speed) + " baud  " + std::to_string(calls) +
+                    (calls == 1 ? " call\n" : " calls\n");
+    }
+  }
+  testing::ScratchDir dir;
+  writeBoard(dir, testing::Config{}, log);  // the slots hold 300, 2400, 9600, 14400 and 28800
+  const testing::ProgramRun run = testing::runProgram(dir.path(), {"-v"});
+  EXPECT_EQ(run.status, 0);
+  // 334 speeds of 3 calls, 333 of 2 and 333 of 1.
+  EXPECT_EQ(run.errors,
+            "calloscn: caller entries read                 2001\n"
+            "calloscn: counted by hour                     2001\n"
+            "calloscn: counted at a configured speed          0\n"
+            "calloscn: with an hour outside 0-23              0\n"
+            "calloscn: with no speed (blank or 0)             0\n"
+            "calloscn: earliest date                 01-01-1995\n"
+            "calloscn: latest date                   01-01-1995\n"
+            "calloscn: speeds that no slot holds, most calls first:\n" +
+                speedLines);
+}
+
+// -v tells only of a log read to its end; a run stopped before that adds
+// nothing to standard error.
+TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsNothing) {
+  const struct {
+    const char* what;
+    std::string config;
+    std::string log;
+    int status;
+  } cases[] = {
+      {"no configuration file", "", kLog, 53},
+      {"a caller on node 5 of 4", testing::Config{}.text(),
+       kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1},
+      {"month 00 on a counted entry", testing::Config{}.text(),
+       kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20},
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDir dir;
+    if (!c.config.empty()) dir.write("CALLOSCN.CFG", c.config);
+    dir.write("CALLERS.LOG", c.log);
+    const testing::ProgramRun run = testing::runProgram(dir.path(), {"-v"});
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.errors, "") << c.what;
+  }
+}
+
+// The counts are those of the whole log even when a report cannot be
+// written afterwards, so the summary is still told.
+TEST(ProgramTest, VerboseRunTellsWhatItSawThoughAReportFails) {
+  testing::ScratchDir dir;
+  testing::Config config;
+  config.plainBulletinPath = "NODIR\\PLAIN.BBS";
+  writeBoard(dir, config);
+  const testing::ProgramRun run = testing::runProgram(dir.path(), {"-v"});
+  EXPECT_EQ(run.status, 76);
+  EXPECT_TRUE(dir.exists("CALLOSCN.LOG"));
+  EXPECT_EQ(run.errors,
+            "calloscn: caller entries read                    3\n"
+            "calloscn: counted by hour                        3\n"
+            "calloscn: counted at a configured speed          2\n"
+            "calloscn: with an hour outside 0-23              0\n"
+            "calloscn: with no speed (blank or 0)             0\n"
+            "calloscn: earliest date                 01-01-1995\n"
+            "calloscn: latest date                   02-29-1996\n"
+            "calloscn: speeds that no slot holds, most calls first:\n"
+            "calloscn:    31200 baud  1 call\n");
+}
+
+// Every line of --help fits an 80-column terminal.
+TEST(ProgramTest, UsageTextFitsTheTerminal) {
+  std::istringstream lines(kUsage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

@@ -73,15 +73,18 @@ class Typist {
 // waits, for a minute at most: a run that hangs fails the test. The pane's
 // terminal does not echo, so that keys sent after the run leave no trace;
 // with pressKeys the keys start once the shell has turned echoing off.
-PaneRun runInTmux(const ScratchDir& dir, bool pressKeys = false) {
+// options are given to the program as the shell splits them; the pane is
+// 80 columns wide and paneRows high.
+PaneRun runInTmux(const ScratchDir& dir, bool pressKeys = false, const std::string& options = "",
+                  int paneRows = 25) {
   const std::string server = "calloscn-test-" + std::to_string(getpid());
   const std::string tmux = "tmux -u -L " + server + " ";
   const std::string statusFile = dir / "exit-status";
   const std::string signal = "tmux -L " + server + " wait-for -S ";
   const std::string inner = "stty -echo && " + signal + "ready && cd '" + dir.path() + "' && LC_ALL=C.UTF-8 '" +
-                            CALLOSCN_BINARY "'; echo \\$? > '" + statusFile + "'; " + signal + "ended; sleep 60";
+                            CALLOSCN_BINARY "' " + options + "; echo \\$? > '" + statusFile + "'; " + signal + "ended; sleep 60";
   std::system((tmux + "kill-server 2>/dev/null").c_str());
-  const std::string start = "TERM=xterm-256color " + tmux + "new-session -d -x 80 -y 25 \"" + inner + "\"";
+  const std::string start = "TERM=xterm-256color " + tmux + "new-session -d -x 80 -y " + std::to_string(paneRows) + " \"" + inner + "\"";
   EXPECT_EQ(std::system(start.c_str()), 0);
   auto waitFor = [&](const std::string& channel) {
     return std::system(("timeout 60 " + tmux + "wait-for " + channel).c_str()) == 0;
@@ -104,8 +107,8 @@ PaneRun runInTmux(const ScratchDir& dir, bool pressKeys = false) {
   }
   run.rows = testing::screenLines(capture(tmux + "capture-pane -p"));
   std::system((tmux + "kill-server 2>/dev/null").c_str());
-  EXPECT_EQ(run.rows.size(), 25u) << "the pane's rows";
-  run.rows.resize(25);
+  EXPECT_EQ(run.rows.size(), static_cast<std::size_t>(paneRows)) << "the pane's rows";
+  run.rows.resize(static_cast<std::size_t>(paneRows));
   return run;
 }
 
@@ -128,6 +131,36 @@ TEST(TerminalRunTest, ExampleBoardEndsWithTheColourBulletinOnScreen) {
   EXPECT_NE(screen.find("Harbour Light BBS Time useage from:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("█"), std::string::npos) << "the colour bulletin's blocks" << screen;
   EXPECT_EQ(screen.find("▓"), std::string::npos) << "the plain bulletin is gone" << screen;
+}
+
+// -v on a terminal: the summary comes below the final screen, which stays
+// whole in the pane's top 25 rows.
+TEST(TerminalRunTest, VerboseSummaryFollowsTheFinalScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  std::filesystem::copy(CALLOSCN_SOURCE_DIR "/examples/board", dir.path(), std::filesystem::copy_options::recursive);
+  const PaneRun quiet = runInTmux(dir);
+  const PaneRun run = runInTmux(dir, false, "-v", 40);
+  EXPECT_EQ(run.status, 0);
+  for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], quiet.rows[r]) << "row " << r + 1;
+  const std::vector<std::string> summary = {
+      "calloscn: caller entries read                  412",
+      "calloscn: counted by hour                      412",
+      "calloscn: counted at a configured speed        299",
+      "calloscn: with an hour outside 0-23              0",
+      "calloscn: with no speed (blank or 0)             0",
+      "calloscn: earliest date                 01-18-1990",
+      "calloscn: latest date                   12-12-2026",
+      "calloscn: speeds that no slot holds, most calls first:",
+      "calloscn:    31200 baud  23 calls",
+      "calloscn:    57600 baud  23 calls",
+      "calloscn:    21600 baud  20 calls",
+      "calloscn:    38400 baud  18 calls",
+      "calloscn:    16800 baud  15 calls",
+      "calloscn:      300 baud  14 calls",
+  };
+  for (std::size_t i = 0; i < summary.size(); ++i) EXPECT_EQ(run.rows[25 + i], summary[i]) << "row " << 26 + i;
+  EXPECT_EQ(run.rows[25 + summary.size()], "");
 }
 
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +

@@ -153,6 +153,8 @@ struct RunConditions {
   // Run in the child last, just before the program starts: a umask, files
   // whose names hold the program's process id, another standard output.
   std::function<void()> beforeStart;
+  // The program's arguments.
+  std::vector<std::string> args;
 };
 
 inline constexpr uid_t kUnprivilegedId = 65534;
@@ -204,11 +206,14 @@ inline ProgramRun runProgramWith(const std::string& dir, const RunConditions& co
     dup2(in, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> copies = conditions.args;
+    std::vector<char*> argv = {program.data()};
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
     setenv("LC_ALL", "C.UTF-8", 1);
     if (conditions.hangGuardSeconds != 0) alarm(conditions.hangGuardSeconds);
     if (conditions.beforeStart) conditions.beforeStart();
-    execv(program.c_str(), argv);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -1,0 +1,52 @@
+#pragma once
+// What a verbose run tells the board operator of the caller log beyond the
+// tallies: the speeds that no slot holds, so that the eight slots can be
+// chosen from the speeds the board's callers really use, and the span of
+// the entries' dates. Only a verbose run gathers them; the reports never
+// read them.
+
+#include <cstdint>
+#include <map>
+
+#include "analysis/weekday.h"
+
+namespace calloscn {
+
+// A calendar day as year * 10000 + month * 100 + day, so that a later day
+// is a larger number.
+using CalendarDay = std::int32_t;
+
+struct ScanObservations {
+  // Every entry that no slot counts, by the value its speed piece reads as:
+  // 0 for a blank, missing or zero piece. Equal values are one speed, however
+  // the pieces write them ("  2400", "2400  ", "002400").
+  std::map<float, std::int64_t> uncountedSpeeds;
+  CalendarDay earliestDay = 0;  // 0: no entry had a real date
+  CalendarDay latestDay = 0;
+
+  void noteSpeed(float baud, std::int64_t calls) { uncountedSpeeds[baud] += calls; }
+
+  // An entry's date from its pieces of blanks and digits (-1 for any other
+  // piece): counted when it names a real day, month 1 ... 12 and a day that
+  // the month has in that year, the year piece read as 1969 ... 2068.
+  void noteDate(int month, int day, int yearPiece) {
+    const CalendarDay d = realDay(month, day, yearPiece);
+    if (d == 0) return;
+    if (earliestDay == 0 || d < earliestDay) earliestDay = d;
+    if (d > latestDay) latestDay = d;
+  }
+
+  // The day that the pieces name, or 0 when they name none.
+  static CalendarDay realDay(int month, int day, int yearPiece) {
+    if (month < 1 || month > 12 || day < 1 || yearPiece < 0 || yearPiece > 99) return 0;
+    const int year = centuryOfYearPiece(yearPiece) + yearPiece;
+    // 1969 ... 2068 holds no century year but 2000, which is a leap year, so
+    // every fourth year is one.
+    constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int monthDays = month == 2 && year % 4 != 0 ? 28 : kMonthDays[month - 1];
+    if (day > monthDays) return 0;
+    return year * 10000 + month * 100 + day;
+  }
+};
+
+}  // namespace calloscn

@@ -1,0 +1,111 @@
+#include "runctl/verbose_summary.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "reports/summary_line.h"
+#include "textio/number_forms.h"
+
+namespace calloscn {
+
+namespace {
+
+constexpr std::string_view kPrefix = "calloscn: ";
+constexpr std::size_t kLabelColumns = 30;  // the longest label, "counted at a configured speed", and a blank
+constexpr std::size_t kValueColumns = 10;  // a date; wider counts widen the column
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string dayText(CalendarDay day) {
+  if (day == 0) return "none";
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", day / 100 % 100, day % 100, day / 10000);
+  return text;
+}
+
+// A speed as the bulletins write its rate, without the sign blank.
+std::string speedText(float baud) {
+  std::string text = textForm(baud);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+std::string verboseSummaryText(const RunSummary& summary) {
+  if (!summary.logReadToEnd) return {};
+  const Tallies& t = summary.tallies;
+  std::int64_t byHour = 0;
+  for (const std::int64_t calls : t.callsByHour) byHour += calls;
+  std::int64_t noSpeed = 0;
+  std::vector<std::pair<float, std::int64_t>> speeds;
+  for (const auto& [baud, calls] : summary.seen.uncountedSpeeds) {
+    if (baud == 0) {
+      noSpeed += calls;
+    } else {
+      speeds.emplace_back(baud, calls);
+    }
+  }
+  // The map holds them by speed already, so a stable sort by calls keeps
+  // equal counts slowest first.
+  std::stable_sort(speeds.begin(), speeds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+  const std::pair<std::string_view, std::string> lines[] = {
+      {"caller entries read", std::to_string(t.callersSeen)},
+      {"counted by hour", std::to_string(byHour)},
+      {"counted at a configured speed", std::to_string(t.acceptedCalls)},
+      {"with an hour outside 0-23", std::to_string(t.callersSeen - byHour)},
+      {"with no speed (blank or 0)", std::to_string(noSpeed)},
+      {"earliest date", dayText(summary.seen.earliestDay)},
+      {"latest date", dayText(summary.seen.latestDay)},
+  };
+  std::size_t valueColumns = kValueColumns;
+  for (const auto& line : lines) valueColumns = std::max(valueColumns, line.second.size());
+  std::string text;
+  for (const auto& [label, value] : lines) {
+    text += kPrefix;
+    text += label;
+    text.append(kLabelColumns - label.size(), ' ');
+    text += rightAligned(value, valueColumns);
+    text += '\n';
+  }
+
+  if (speeds.empty()) {
+    text += std::string(kPrefix) + "speeds that no slot holds: none\n";
+  } else {
+    text += std::string(kPrefix) + "speeds that no slot holds, most calls first:\n";
+    std::size_t speedColumns = 6;
+    for (const auto& speed : speeds) speedColumns = std::max(speedColumns, speedText(speed.first).size());
+    const std::size_t callColumns = std::to_string(speeds.front().second).size();
+    for (const auto& [baud, calls] : speeds) {
+      text += std::string(kPrefix) + "  " + rightAligned(speedText(baud), speedColumns) + " baud  " +
+              rightAligned(std::to_string(calls), callColumns) + (calls == 1 ? " call\n" : " calls\n");
+    }
+  }
+
+  const std::size_t summaryColumns = summaryLineColumns(summary.bbsName, t.acceptedCalls);
+  if (summaryColumns > kBulletinLineColumns) {
+    text += std::string(kPrefix) + "the bulletins' summary line is " + std::to_string(summaryColumns) +
+            " columns wide, more than " + std::to_string(kBulletinLineColumns) + ":\n";
+    const std::size_t over = summaryColumns - kBulletinLineColumns;
+    text += std::string(kPrefix) + "  shorten the board's name (item 1) by at least " + std::to_string(over) +
+            (over == 1 ? " character\n" : " characters\n");
+  }
+  return text;
+}
+
+void writeVerboseSummary(Terminal& term, const RunSummary& summary) {
+  const std::string text = verboseSummaryText(summary);
+  if (text.empty()) return;
+  if (isatty(STDERR_FILENO) == 1) term.moveBelowScreen();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace calloscn
