@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,13 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the screen is gone; nothing more can be shown
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// Whether two descriptors are the same terminal device, as a program's
+// standard output and error are when both go to the user's window.
+bool sameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
 // The window's size, or 25 x 80 when the terminal does not tell it.
@@ -61,6 +69,7 @@ struct Terminal::State {
   // Plain output.
   FilePlainText filePlainText;
   bool finished = false;
+  bool belowScreen = false;  // a message has moved the cursor below the screen
 };
 
 Terminal::State::State(const TerminalFiles& files)
@@ -137,6 +146,19 @@ void Terminal::finish(const Console& con) {
     if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }
   s.keyboard.leaveRaw();
+}
+
+void Terminal::writeBelowScreen(int fd, std::string_view text) {
+  State& s = *state_;
+  std::string out;
+  if (!s.belowScreen && s.outTty && s.drawn.cleared && sameTerminal(fd, s.output)) {
+    // The screen fills the window's rows from the top, as many as fit; the
+    // line end after its last row opens a fresh line under it.
+    out = "\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n";
+    s.belowScreen = true;
+  }
+  out += text;
+  writeAll(fd, out);
 }
 
 }  // namespace calloscn

@@ -59,6 +59,13 @@ class Terminal {
   // console's cursor is; without a terminal, the screen (once cleared) is
   // written as plain text lines, trailing blanks and empty rows dropped.
   void finish(const Console& con);
+  // Writes a message for the user to fd (standard error) after the run's
+  // end, so that it never stands over the final screen: when fd shows on
+  // the same terminal as the screen and a screen was drawn, the first such
+  // message starts on a fresh line below its last row (which may scroll the
+  // screen's top row away); otherwise the text is written as it is, at the
+  // terminal's cursor or into the file. The text brings its own line ends.
+  void writeBelowScreen(int fd, std::string_view text);
 
  private:
   struct State;

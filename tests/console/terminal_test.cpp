@@ -462,6 +462,70 @@ TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
   EXPECT_EQ(out.substr(out.size() - 13), "\x1b[24;1H\x1b[?25h");
 }
 
+// A message after the run on the same terminal starts below the screen's
+// last row, so it never stands over the final screen; once below, further
+// messages follow it. The screen's last row is the window's, up to 25.
+TEST_F(PtyTerminalTest, MessageOnTheSameTerminalStartsBelowTheScreen) {
+  for (const unsigned short rows : {25, 40, 20}) {
+    SCOPED_TRACE(rows);
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = 80;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+    Console con;
+    clearScreen(con);
+    put(con, 25, 1, "the last row");
+    moveCursor(con, 24, 1);
+    const int sameTerminal = dup(slave_);  // as standard error is
+    ASSERT_GE(sameTerminal, 0);
+    {
+      Terminal t(files());
+      t.finish(con);
+      ASSERT_TRUE(screenOutput().ends_with("\x1b[?25h")) << "the screen is drawn and the cursor shown";
+      t.writeBelowScreen(sameTerminal, "calloscn: one\n");
+      t.writeBelowScreen(sameTerminal, "calloscn: two\n");
+    }
+    close(sameTerminal);
+    const std::string last = std::to_string(std::min<int>(rows, 25));
+    EXPECT_EQ(screenOutput(), "\x1b[" + last + ";1H\r\ncalloscn: one\ncalloscn: two\n");
+  }
+}
+
+TEST_F(PtyTerminalTest, MessageElsewhereOrBeforeAnyScreenIsWrittenAsItIs) {
+  PseudoTerminal other;
+  ASSERT_TRUE(other.opened());
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  {
+    Console con;
+    clearScreen(con);
+    put(con, 1, 1, "drawn");
+    Terminal t(files());
+    t.finish(con);
+    screenOutput();
+    t.writeBelowScreen(other.terminal(), "another terminal\n");
+    t.writeBelowScreen(pipeFds[1], "a pipe\n");
+  }
+  close(pipeFds[1]);
+  EXPECT_EQ(screenOutput(), "") << "nothing on the screen's terminal";
+  EXPECT_EQ(other.screenOutput(), "another terminal\n");
+  EXPECT_EQ(readToEnd(pipeFds[0]), "a pipe\n");
+  close(pipeFds[0]);
+
+  // Before the screen is first cleared the terminal shows what it showed
+  // before the run, and plain lines go at its cursor.
+  Console never;
+  const int sameTerminal = dup(slave_);
+  {
+    Terminal t(files());
+    t.writePlain("\r\nFile not found\r\n");
+    t.finish(never);
+    t.writeBelowScreen(sameTerminal, "calloscn: the line\n");
+  }
+  close(sameTerminal);
+  EXPECT_EQ(screenOutput(), "\r\nFile not found\r\ncalloscn: the line\n");
+}
+
 TEST_F(PtyTerminalTest, SignalRestoresTheTerminalAndEndsTheProcess) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
