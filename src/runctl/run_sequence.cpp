@@ -8,6 +8,7 @@
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
+#include "runctl/failure_note.h"
 #include "runctl/settings.h"
 #include "runctl/stop_screens.h"
 #include "textio/run_lock.h"
@@ -49,27 +50,38 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
-// Steps 3 to 11 of the run, under the armed trap.
-void runArmed(const Settings& settings, Console& con, Terminal& term) {
+// Steps 3 to 11 of the run, under the armed trap. progress follows the
+// steps, for the line that explains a run that ends early.
+void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgress& progress) {
+  progress.step = RunStep::deriving;
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
+  progress.step = RunStep::scanning;
   Tallies tallies;
-  const FileIdentity callerLog =
-      scanCallerLog(settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); });
+  const FileIdentity callerLog = scanCallerLog(
+      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, &progress.scanFault);
+  progress.callerLog = callerLog;
 
   showCompletionLine(con);
   term.show(con);
 
+  progress.step = RunStep::checkingReports;
   refuseReportsOverInputs(reports, {callerLog, settings.configFile});
 
+  progress.step = RunStep::statisticsLog;
   writeStatisticsLog(reports, tallies);
+  ++progress.reportsReplaced;
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
+  progress.step = RunStep::plainBulletin;
   writePlainBulletin(reports, figures, tallies);
+  ++progress.reportsReplaced;
   showBulletin(con, term, reports.plainBulletinPath);
   term.pauseForKey(con, 1);
+  progress.step = RunStep::colourBulletin;
   writeColourBulletin(reports, figures, tallies);
+  ++progress.reportsReplaced;
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -118,6 +130,47 @@ int failureReport(Console& con, Terminal& term, const RunError& error) {
   return error.number;
 }
 
+namespace {
+
+// The run from the configuration on, up to its end on the screen: how it
+// ended, with progress telling how far it got.
+RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress& progress) {
+  using Screen = RunEnding::Screen;
+  try {
+    settings = loadSettings(&progress.config);
+  } catch (const RunError& error) {
+    // The trap is not armed yet.
+    return {Screen::failureReport, failureReport(con, term, error), error};
+  }
+  progress.settings = &settings;
+
+  // The trap is armed from here on: every failure is dispatched once.
+  try {
+    runArmed(settings, con, term, progress);
+  } catch (const StopRun& stop) {
+    if (stop.screen == StopScreen::node) {
+      drawNodeStopScreen(con);
+      return {Screen::nodeStop, 1, std::nullopt};
+    }
+    return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
+  } catch (const RunError& error) {
+    switch (error.number) {
+      case kPathNotFound:
+      case kFileNotFound:
+      case kResumeWithoutError:
+        return {Screen::configPathStop, configPathStop(con, term, error.number, true), error};
+      default:
+        // Any other failure ends the run with the failure report, which
+        // names it; rescanning the log into counters that already hold
+        // counts would only produce wrong reports.
+        return {Screen::failureReport, failureReport(con, term, error), error};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 int runStatistics(Console& con, Terminal& term) {
   // Held until the run has ended. A run that waits says so on a plain line,
   // as the screen has not been drawn yet; a board operator who starts a run
@@ -126,39 +179,12 @@ int runStatistics(Console& con, Terminal& term) {
     term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
   });
   Settings settings;
-  try {
-    settings = loadSettings();
-  } catch (const RunError& error) {
-    return failureReport(con, term, error);  // the trap is not armed yet
-  }
-
-  // The trap is armed from here on: every failure is dispatched once.
-  int status = 0;
-  try {
-    runArmed(settings, con, term);
-  } catch (const StopRun& stop) {
-    if (stop.screen == StopScreen::node) {
-      drawNodeStopScreen(con);
-      status = 1;
-    } else {
-      status = configPathStop(con, term, 0, false);
-    }
-  } catch (const RunError& error) {
-    switch (error.number) {
-      case kPathNotFound:
-      case kFileNotFound:
-      case kResumeWithoutError:
-        status = configPathStop(con, term, error.number, true);
-        break;
-      default:
-        // Any other failure ends the run with the failure report, which
-        // names it; rescanning the log into counters that already hold
-        // counts would only produce wrong reports.
-        return failureReport(con, term, error);
-    }
-  }
+  RunProgress progress;
+  const RunEnding ending = runToEnd(con, term, settings, progress);
   term.finish(con);
-  return status;
+  // After the terminal's finish, so that the line stands below the screen.
+  writeFailureNote(term, progress, ending);
+  return ending.status;
 }
 
 }  // namespace calloscn

@@ -122,13 +122,17 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     std::string config;
     int status;
     const char* report;
+    std::string errors;  // "{board}" stands for the board's directory
   } const cases[] = {
       {"no configuration file", "", 53,
-       "File not found in line No line number in module CALLOSCN at address 0002:0010"},
+       "File not found in line No line number in module CALLOSCN at address 0002:0010",
+       "calloscn: CALLOSCN.CFG: no such file in {board} (run error 53)\n"},
       {"23 items", "A\r\nB\r\n1\r\nC\r\nD\r\n1\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
-       62, "Input past end of file in line No line number in module CALLOSCN at address 0002:0028"},
+       62, "Input past end of file in line No line number in module CALLOSCN at address 0002:0028",
+       "calloscn: CALLOSCN.CFG: 23 items, 24 needed (run error 62)\n"},
       {"a node count beyond 16 bits", "A\r\nB\r\n99999\r\n", 6,
-       "Overflow in line No line number in module CALLOSCN at address 0002:0028"},
+       "Overflow in line No line number in module CALLOSCN at address 0002:0028",
+       "calloscn: CALLOSCN.CFG item 3: \"99999\" is out of range -32768 to 32767 (run error 6)\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -136,7 +140,9 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     const ProgramRun run = runProgram(dir.path());
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.output, "\n" + std::string(c.report) + "\n") << c.what;
-    EXPECT_EQ(run.errors, "") << c.what;
+    std::string errors = c.errors;
+    if (const std::size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
+    EXPECT_EQ(run.errors, errors) << c.what;
     EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
   }
 }
