@@ -148,15 +148,17 @@ void Terminal::finish(const Console& con) {
   s.keyboard.leaveRaw();
 }
 
+std::string Terminal::leadBelowScreen(int fd) const {
+  const State& s = *state_;
+  if (s.belowScreen || !s.outTty || !s.drawn.cleared || !sameTerminal(fd, s.output)) return {};
+  // The screen fills the window's rows from the top, as many as fit; the
+  // line end after its last row opens a fresh line under it.
+  return "\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n";
+}
+
 void Terminal::writeBelowScreen(int fd, std::string_view text) {
-  State& s = *state_;
-  std::string out;
-  if (!s.belowScreen && s.outTty && s.drawn.cleared && sameTerminal(fd, s.output)) {
-    // The screen fills the window's rows from the top, as many as fit; the
-    // line end after its last row opens a fresh line under it.
-    out = "\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n";
-    s.belowScreen = true;
-  }
+  std::string out = leadBelowScreen(fd);
+  if (!out.empty()) state_->belowScreen = true;
   out += text;
   writeAll(fd, out);
 }

@@ -66,6 +66,9 @@ class Terminal {
   // screen's top row away); otherwise the text is written as it is, at the
   // terminal's cursor or into the file. The text brings its own line ends.
   void writeBelowScreen(int fd, std::string_view text);
+  // The bytes that writeBelowScreen would put in front of a message to fd
+  // now; for a message that a signal handler writes, made ready before.
+  std::string leadBelowScreen(int fd) const;
 
  private:
   struct State;

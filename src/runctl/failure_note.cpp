@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -412,6 +414,14 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
   } else if (progress.step == RunStep::scanning && progress.scanFault.kind != ScanFault::Kind::none) {
     line += entryCause(*progress.settings, progress.scanFault, ending, glyphs);
     if (progress.scanFault.kind == ScanFault::Kind::entry) after = "; " + lineReads(progress.scanFault.place, glyphs);
+  } else if (progress.step == RunStep::scanning && !error) {
+    // A stop whose entry could not be found again in the log.
+    const Settings& settings = *progress.settings;
+    line += fileName("caller log", settings.callerLogPath, kCallerLogItem, glyphs) +
+            (ending.screen == RunEnding::Screen::nodeStop
+                 ? ": an entry names a node above " + number(static_cast<long long>(settings.nodeCount)) +
+                       ", the number of item " + number(static_cast<long long>(kNodeCountItem))
+                 : ": an entry is dated with a month below 1 or a day above 31");
   } else if (progress.step == RunStep::scanning && error) {
     const std::string_view log = progress.settings->callerLogPath;
     line +=
@@ -433,6 +443,88 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
 void writeFailureNote(Terminal& term, const RunProgress& progress, const RunEnding& ending) {
   if (ending.screen == RunEnding::Screen::none) return;
   term.writeBelowScreen(STDERR_FILENO, failureNote(progress, ending, glyphsFor(localeCharset())));
+}
+
+// ---------------------------------------------------------------------------
+// The line for a signal.
+
+namespace {
+
+// The line made ready, in two places: prepare() fills the one not in use
+// and then switches, so the handler always finds a whole line.
+struct SignalLine {
+  static constexpr std::size_t kCapacity = 4096;
+  char text[kCapacity];
+  std::size_t split = 0;   // where the signal's name goes
+  std::size_t length = 0;
+};
+SignalLine gSignalLines[2];
+std::atomic<int> gSignalLineInUse{-1};  // -1: none ready
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::string_view signalWords(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT (interrupt)";
+    case SIGTERM: return "SIGTERM (terminated)";
+    case SIGHUP: return "SIGHUP (hangup)";
+    case SIGQUIT: return "SIGQUIT (quit)";
+    default: return "a signal";
+  }
+}
+
+void writeRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The signal cleanup: write() only, from the line made ready.
+void writeSignalLine() {
+  const int inUse = gSignalLineInUse.load(std::memory_order_acquire);
+  if (inUse < 0) return;
+  const SignalLine& line = gSignalLines[inUse];
+  const int saved = errno;
+  writeRaw({line.text, line.split});
+  writeRaw(signalWords(SignalCleanup::handledSignal()));
+  writeRaw({line.text + line.split, line.length - line.split});
+  errno = saved;
+}
+
+// The file the run has in hand at its step.
+std::string fileInHand(const RunProgress& progress, const GlyphTable& glyphs) {
+  if (progress.settings == nullptr || progress.step <= RunStep::deriving) return "CALLOSCN.CFG";
+  switch (progress.step) {
+    case RunStep::scanning:
+      return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
+    case RunStep::checkingReports:
+      return Report{kStatisticsLogName, 0, "statistics log"}.name(glyphs);
+    default:
+      return reportInHand(progress).name(glyphs);
+  }
+}
+
+}  // namespace
+
+SignalNote::SignalNote(const Terminal& term)
+    : term_(term), glyphs_(glyphsFor(localeCharset())), cleanup_(writeSignalLine) {}
+
+SignalNote::~SignalNote() { gSignalLineInUse.store(-1, std::memory_order_release); }
+
+void SignalNote::prepare(const RunProgress& progress) {
+  std::string head = term_.leadBelowScreen(STDERR_FILENO) + "calloscn: " + fileInHand(progress, glyphs_) + ": ended by ";
+  std::string tail = progress.step >= RunStep::checkingReports ? "; " + reportsClause(progress.reportsReplaced) : "";
+  tail += '\n';
+  if (head.size() + tail.size() > SignalLine::kCapacity) head.resize(SignalLine::kCapacity - tail.size());
+  const int inUse = gSignalLineInUse.load(std::memory_order_relaxed);
+  SignalLine& line = gSignalLines[inUse == 0 ? 1 : 0];
+  std::memcpy(line.text, head.data(), head.size());
+  std::memcpy(line.text + head.size(), tail.data(), tail.size());
+  line.split = head.size();
+  line.length = head.size() + tail.size();
+  gSignalLineInUse.store(inUse == 0 ? 1 : 0, std::memory_order_release);
 }
 
 }  // namespace calloscn

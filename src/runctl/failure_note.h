@@ -15,6 +15,7 @@
 // the scan pays nothing for it); the exception that ended the run says the
 // rest. A run that ends normally writes nothing.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "runctl/settings.h"
 #include "textio/file_identity.h"
 #include "textio/run_error.h"
+#include "textio/signal_cleanup.h"
 
 namespace calloscn {
 
@@ -47,6 +49,18 @@ struct RunProgress {
   ScanFault scanFault;                 // the entry or item the scan ended on
   FileIdentity callerLog;              // once scanned
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
+  // Told of each step and each report replaced (the line for a signal is
+  // made ready then).
+  std::function<void(const RunProgress&)> onChange;
+
+  void enter(RunStep next) {
+    step = next;
+    if (onChange) onChange(*this);
+  }
+  void reportReplaced() {
+    ++reportsReplaced;
+    if (onChange) onChange(*this);
+  }
 };
 
 // How the run ended.
@@ -67,5 +81,27 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
 // final screen when standard error shows on the same terminal. Nothing for
 // a normal end.
 void writeFailureNote(Terminal& term, const RunProgress& progress, const RunEnding& ending);
+
+// The line for a run cut short by SIGINT, SIGTERM, SIGHUP or SIGQUIT, which
+// a signal cleanup writes to standard error before the signal ends the
+// process: the file in hand, the signal, and the reports replaced and kept.
+//   calloscn: BULLS\STATPLN.BBS (item 4): ended by SIGTERM (terminated); CALLOSCN.LOG was replaced, both bulletins kept
+// A signal handler can build no text, so prepare() makes the line ready,
+// all but the signal's name, at each step of the run. One SignalNote at a
+// time; while it exists the four signals are caught (textio/signal_cleanup.h).
+class SignalNote {
+ public:
+  explicit SignalNote(const Terminal& term);
+  ~SignalNote();
+  SignalNote(const SignalNote&) = delete;
+  SignalNote& operator=(const SignalNote&) = delete;
+
+  void prepare(const RunProgress& progress);
+
+ private:
+  const Terminal& term_;
+  GlyphTable glyphs_;
+  SignalCleanup cleanup_;
+};
 
 }  // namespace calloscn

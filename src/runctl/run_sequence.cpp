@@ -53,12 +53,12 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
 // steps, for the line that explains a run that ends early.
 void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgress& progress) {
-  progress.step = RunStep::deriving;
+  progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
-  progress.step = RunStep::scanning;
+  progress.enter(RunStep::scanning);
   Tallies tallies;
   const FileIdentity callerLog = scanCallerLog(
       settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, &progress.scanFault);
@@ -67,21 +67,21 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgres
   showCompletionLine(con);
   term.show(con);
 
-  progress.step = RunStep::checkingReports;
+  progress.enter(RunStep::checkingReports);
   refuseReportsOverInputs(reports, {callerLog, settings.configFile});
 
-  progress.step = RunStep::statisticsLog;
+  progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
-  ++progress.reportsReplaced;
+  progress.reportReplaced();
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
-  progress.step = RunStep::plainBulletin;
+  progress.enter(RunStep::plainBulletin);
   writePlainBulletin(reports, figures, tallies);
-  ++progress.reportsReplaced;
+  progress.reportReplaced();
   showBulletin(con, term, reports.plainBulletinPath);
   term.pauseForKey(con, 1);
-  progress.step = RunStep::colourBulletin;
+  progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
-  ++progress.reportsReplaced;
+  progress.reportReplaced();
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -172,16 +172,25 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 }  // namespace
 
 int runStatistics(Console& con, Terminal& term) {
-  // Held until the run has ended. A run that waits says so on a plain line,
-  // as the screen has not been drawn yet; a board operator who starts a run
-  // beside a scheduled one then knows why nothing happens.
-  const RunLock lock(kConfigFileName, [&term] {
-    term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
-  });
   Settings settings;
   RunProgress progress;
-  const RunEnding ending = runToEnd(con, term, settings, progress);
-  term.finish(con);
+  RunEnding ending;
+  {
+    // A signal that cuts the run short, even while it waits for the lock,
+    // leaves its own line.
+    SignalNote signalNote(term);
+    progress.onChange = [&signalNote](const RunProgress& p) { signalNote.prepare(p); };
+    signalNote.prepare(progress);
+    // Held until the run has ended. A run that waits says so on a plain
+    // line, as the screen has not been drawn yet; a board operator who
+    // starts a run beside a scheduled one then knows why nothing happens.
+    const RunLock lock(kConfigFileName, [&term] {
+      term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
+    });
+    ending = runToEnd(con, term, settings, progress);
+    term.finish(con);
+    progress.onChange = nullptr;
+  }
   // After the terminal's finish, so that the line stands below the screen.
   writeFailureNote(term, progress, ending);
   return ending.status;

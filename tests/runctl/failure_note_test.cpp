@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,6 +270,57 @@ TEST(FailureNoteTest, FullDiskIsDiskFull) {
   EXPECT_EQ(WEXITSTATUS(wstatus), 61);
   EXPECT_EQ(errors,
             "calloscn: PLAIN.BBS (item 4): disk full (run error 61); CALLOSCN.LOG was replaced, both bulletins kept\n");
+}
+
+// A run cut short by a signal leaves a line as well, even while it waits
+// for another run's lock, before it has read anything.
+TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", kGood);
+  const int held = open((dir / "CALLOSCN.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // the test stands for the other run
+  int out[2], err[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  std::string program = CALLOSCN_BINARY;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    char* argv[] = {program.data(), nullptr};
+    setenv("LC_ALL", "C.UTF-8", 1);
+    alarm(120);  // a run that never ends fails the test instead of hanging it
+    execv(program.c_str(), argv);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  // The run says that it waits just before it does.
+  std::string output;
+  char buffer[4096];
+  while (output.find('\n') == std::string::npos) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(output, "Waiting for another run of calloscn in this directory to end...\n");
+  kill(pid, SIGTERM);
+  std::string errors;
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<std::size_t>(n));
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  close(out[0]);
+  close(err[0]);
+  close(held);
+  ASSERT_TRUE(WIFSIGNALED(wstatus)) << "status " << wstatus;
+  EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
+  EXPECT_EQ(errors, "calloscn: CALLOSCN.CFG: ended by SIGTERM (terminated)\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << "nothing written";
 }
 
 }  // namespace
