@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <string_view>
@@ -49,12 +50,10 @@ std::string hostShown(std::string_view name) {
   return out;
 }
 
-std::string number(long long value) { return std::to_string(value); }
-
 // A value as read from a field: a whole number plainly, any other in the
 // program's own print form.
 std::string number(float value) {
-  if (value == static_cast<float>(static_cast<long long>(value))) return number(static_cast<long long>(value));
+  if (std::fabs(value) < 1e9f && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
   std::string text = textForm(value);
   if (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
@@ -71,39 +70,23 @@ std::string lowerFirst(std::string text) {
 // The table keeps the wording the same in every locale.
 std::string systemReason(int error) {
   switch (error) {
-    case ENOENT:
-      return "no such file or directory";
-    case ENOTDIR:
-      return "not a directory";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-      return "permission denied";
-    case EPERM:
-      return "operation not permitted";
-    case EROFS:
-      return "read-only file system";
-    case ENOSPC:
-      return "disk full";
-    case EDQUOT:
-      return "disk quota exceeded";
-    case EFBIG:
-      return "file too large";
+    case ENOENT: return "no such file or directory";
+    case ENOTDIR: return "not a directory";
+    case EISDIR: return "is a directory";
+    case EACCES: return "permission denied";
+    case EPERM: return "operation not permitted";
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "disk full";
+    case EDQUOT: return "disk quota exceeded";
+    case EFBIG: return "file too large";
     case EMFILE:
-    case ENFILE:
-      return "too many open files";
-    case EBUSY:
-      return "device or resource busy";
-    case ETXTBSY:
-      return "text file busy";
-    case ENAMETOOLONG:
-      return "file name too long";
-    case ELOOP:
-      return "too many levels of symbolic links";
-    case EIO:
-      return "input/output error";
-    default:
-      return lowerFirst(std::strerror(error));
+    case ENFILE: return "too many open files";
+    case EBUSY: return "device or resource busy";
+    case ETXTBSY: return "text file busy";
+    case ENAMETOOLONG: return "file name too long";
+    case ELOOP: return "too many levels of symbolic links";
+    case EIO: return "input/output error";
+    default: return lowerFirst(std::strerror(error));
   }
 }
 
@@ -114,7 +97,7 @@ std::string errorWords(const RunError& error) {
 
 // "(run error 75)" after a failure report, "(stop 76)" after a stop screen.
 std::string outcome(const RunEnding& ending) {
-  const std::string status = number(static_cast<long long>(ending.status));
+  const std::string status = std::to_string(ending.status);
   return ending.screen == RunEnding::Screen::failureReport ? "(run error " + status + ")" : "(stop " + status + ")";
 }
 
@@ -123,14 +106,10 @@ std::string outcome(const RunEnding& ending) {
 // is complete.
 std::string reportsClause(int replaced) {
   switch (replaced) {
-    case 0:
-      return "no report was replaced";
-    case 1:
-      return "CALLOSCN.LOG was replaced, both bulletins kept";
-    case 2:
-      return "CALLOSCN.LOG and the plain bulletin were replaced, the colour bulletin kept";
-    default:
-      return "all three reports were replaced";
+    case 0: return "no report was replaced";
+    case 1: return "CALLOSCN.LOG was replaced, both bulletins kept";
+    case 2: return "CALLOSCN.LOG and the plain bulletin were replaced, the colour bulletin kept";
+    default: return "all three reports were replaced";
   }
 }
 
@@ -190,7 +169,7 @@ std::string fileName(std::string_view role, std::string_view configured, int ite
     name += shown(configured, glyphs);
   }
   std::string notes;
-  if (item != 0) notes = "item " + number(static_cast<long long>(item));
+  if (item != 0) notes = "item " + std::to_string(item);
   if (const std::optional<std::string> host = mapped(configured); host && *host != plainlyMapped(configured)) {
     if (!notes.empty()) notes += ", ";
     notes += "found as " + hostShown(*host);
@@ -217,7 +196,8 @@ std::string notRegularFile(std::string_view configured) {
 std::string forbiddenCharacter(std::string_view configured, const GlyphTable& glyphs) {
   for (std::size_t i = 0; i < configured.size(); ++i) {
     const auto c = static_cast<unsigned char>(configured[i]);
-    if (c == ':' && i == 1) continue;  // a drive prefix
+    const auto first = static_cast<unsigned char>(configured[0] | 0x20);
+    if (c == ':' && i == 1 && first >= 'a' && first <= 'z') continue;  // a drive prefix
     if (c < 0x20) return "a control character is not allowed in a path";
     if (std::strchr("*?\"+,:;<=>[]|", c) != nullptr)
       return "'" + shown(configured.substr(i, 1), glyphs) + "' is not allowed in a path";
@@ -249,8 +229,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
       if (error.site == Site::readerLength) return "the file became shorter while it was read";
       if (error.systemError == 0) return notRegularFile(configured);
       break;
-    default:
-      break;
+    default: break;
   }
   return errorWords(error);
 }
@@ -260,18 +239,17 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
 
 std::string loadingCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
   const int item = progress.config.item;
-  const std::string itemName = "CALLOSCN.CFG item " + number(static_cast<long long>(item));
+  const std::string itemName = "CALLOSCN.CFG item " + std::to_string(item);
   if (error.site == Site::readerOpen || item == 0) {
     return fileName("", "CALLOSCN.CFG", 0, glyphs) + ": " + fileFault(error, "CALLOSCN.CFG", FileUse::reading, glyphs);
   }
   switch (error.number) {
     case kInputPastEndOfFile: {
       const int items = item - 1;
-      return "CALLOSCN.CFG: " + number(static_cast<long long>(items)) + (items == 1 ? " item, " : " items, ") +
-             number(static_cast<long long>(kItemCount)) + " needed";
+      return "CALLOSCN.CFG: " + std::to_string(items) + (items == 1 ? " item, " : " items, ") +
+             std::to_string(kItemCount) + " needed";
     }
-    case kIllegalFunctionCall:
-      return itemName + ": longer than " + number(static_cast<long long>(kMaxTextLength)) + " characters";
+    case kIllegalFunctionCall: return itemName + ": longer than " + std::to_string(kMaxTextLength) + " characters";
     case kOverflow: {
       const bool single = item >= kFirstSpeedItem && item <= kLastSpeedItem;
       return itemName + ": \"" + shown(progress.config.numberText, glyphs) + "\" is out of range" +
@@ -287,29 +265,22 @@ std::string loadingCause(const RunProgress& progress, const RunError& error, con
 
 std::string derivingCause(const Settings& settings) {
   if (settings.leadInChoice > 5) {
-    return "CALLOSCN.CFG item " + number(static_cast<long long>(kLeadInItem)) + ": lead-in choice " +
-           number(static_cast<long long>(settings.leadInChoice)) + ", but 5 is the highest";
+    return "CALLOSCN.CFG item " + std::to_string(kLeadInItem) + ": lead-in choice " +
+           std::to_string(settings.leadInChoice) + ", but 5 is the highest";
   }
-  return "CALLOSCN.CFG item " + number(static_cast<long long>(kClosingItem)) + ": closing choice " +
-         number(static_cast<long long>(settings.closingChoice)) + ", but 1 is the highest";
+  return "CALLOSCN.CFG item " + std::to_string(kClosingItem) + ": closing choice " +
+         std::to_string(settings.closingChoice) + ", but 1 is the highest";
 }
 
 std::string fieldName(ScanFault::Field field) {
   switch (field) {
-    case ScanFault::Field::hour:
-      return "hour";
-    case ScanFault::Field::node:
-      return "node";
-    case ScanFault::Field::speed:
-      return "speed";
-    case ScanFault::Field::month:
-      return "month";
-    case ScanFault::Field::day:
-      return "day";
-    case ScanFault::Field::year:
-      return "year";
-    case ScanFault::Field::none:
-      break;
+    case ScanFault::Field::hour: return "hour";
+    case ScanFault::Field::node: return "node";
+    case ScanFault::Field::speed: return "speed";
+    case ScanFault::Field::month: return "month";
+    case ScanFault::Field::day: return "day";
+    case ScanFault::Field::year: return "year";
+    case ScanFault::Field::none: break;
   }
   return "a field";
 }
@@ -323,15 +294,14 @@ std::string trimmed(std::string_view text) {
 // The caller log's entry that ended the run: the line and what in it.
 std::string entryCause(const Settings& settings, const ScanFault& fault, const RunEnding& ending,
                        const GlyphTable& glyphs) {
-  std::string cause =
-      shown(settings.callerLogPath, glyphs) + " line " + number(static_cast<long long>(fault.place.line)) + ": ";
+  std::string cause = shown(settings.callerLogPath, glyphs) + " line " + std::to_string(fault.place.line) + ": ";
   if (fault.kind == ScanFault::Kind::refusedItem) {
-    return cause + "an item longer than " + number(static_cast<long long>(kMaxTextLength)) + " characters";
+    return cause + "an item longer than " + std::to_string(kMaxTextLength) + " characters";
   }
   if (!ending.error) {
     if (fault.field == ScanFault::Field::node) {
-      cause += "node " + number(fault.value) + ", but item " + number(static_cast<long long>(kNodeCountItem)) +
-               " allows " + number(static_cast<long long>(settings.nodeCount));
+      cause += "node " + number(fault.value) + ", but item " + std::to_string(kNodeCountItem) + " allows " +
+               std::to_string(settings.nodeCount);
     } else {
       cause += "date " + shown(fault.date, glyphs) + " has " + fieldName(fault.field) + " " + number(fault.value);
     }
@@ -339,15 +309,9 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
     cause += fieldName(fault.field);
     if (fault.field != ScanFault::Field::none) cause += " \"" + shown(trimmed(fault.piece), glyphs) + "\"";
     switch (ending.error->number) {
-      case kOverflow:
-        cause += " is out of range";
-        break;
-      case kTypeMismatch:
-        cause += " has a type mark that does not fit";
-        break;
-      default:
-        cause += ": " + errorWords(*ending.error);
-        break;
+      case kOverflow: cause += " is out of range"; break;
+      case kTypeMismatch: cause += " has a type mark that does not fit"; break;
+      default: cause += ": " + errorWords(*ending.error); break;
     }
   }
   return cause;
@@ -373,12 +337,9 @@ struct Report {
 // The report being written when the run ended.
 Report reportInHand(const RunProgress& progress) {
   switch (progress.step) {
-    case RunStep::statisticsLog:
-      return {kStatisticsLogName, 0, "statistics log"};
-    case RunStep::plainBulletin:
-      return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
-    default:
-      return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
+    case RunStep::statisticsLog: return {kStatisticsLogName, 0, "statistics log"};
+    case RunStep::plainBulletin: return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
+    default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
   }
 }
 
@@ -393,7 +354,7 @@ std::string refusedReportCause(const RunProgress& progress, const RunError& erro
     if (!replaced) continue;
     const std::string name = report.name(glyphs);
     if (*replaced == progress.callerLog) {
-      return name + ": would replace the caller log of item " + number(static_cast<long long>(kCallerLogItem));
+      return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
     }
     if (*replaced == settings.configFile) return name + ": would replace CALLOSCN.CFG";
   }
@@ -419,8 +380,8 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     const Settings& settings = *progress.settings;
     line += fileName("caller log", settings.callerLogPath, kCallerLogItem, glyphs) +
             (ending.screen == RunEnding::Screen::nodeStop
-                 ? ": an entry names a node above " + number(static_cast<long long>(settings.nodeCount)) +
-                       ", the number of item " + number(static_cast<long long>(kNodeCountItem))
+                 ? ": an entry names a node above " + std::to_string(settings.nodeCount) + ", the number of item " +
+                       std::to_string(kNodeCountItem)
                  : ": an entry is dated with a month below 1 or a day above 31");
   } else if (progress.step == RunStep::scanning && error) {
     const std::string_view log = progress.settings->callerLogPath;
@@ -431,8 +392,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step >= RunStep::statisticsLog && error) {
     const Report report = reportInHand(progress);
-    line += report.name(glyphs) + ": " +
-            fileFault(*error, report.path, FileUse::writing, glyphs);
+    line += report.name(glyphs) + ": " + fileFault(*error, report.path, FileUse::writing, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else {
     line += error ? errorWords(*error) : "the run was stopped";
@@ -455,7 +415,7 @@ namespace {
 struct SignalLine {
   static constexpr std::size_t kCapacity = 4096;
   char text[kCapacity];
-  std::size_t split = 0;   // where the signal's name goes
+  std::size_t split = 0;  // where the signal's name goes
   std::size_t length = 0;
 };
 SignalLine gSignalLines[2];
@@ -497,12 +457,9 @@ void writeSignalLine() {
 std::string fileInHand(const RunProgress& progress, const GlyphTable& glyphs) {
   if (progress.settings == nullptr || progress.step <= RunStep::deriving) return "CALLOSCN.CFG";
   switch (progress.step) {
-    case RunStep::scanning:
-      return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
-    case RunStep::checkingReports:
-      return Report{kStatisticsLogName, 0, "statistics log"}.name(glyphs);
-    default:
-      return reportInHand(progress).name(glyphs);
+    case RunStep::scanning: return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
+    case RunStep::checkingReports: return Report{kStatisticsLogName, 0, "statistics log"}.name(glyphs);
+    default: return reportInHand(progress).name(glyphs);
   }
 }
 
@@ -514,7 +471,8 @@ SignalNote::SignalNote(const Terminal& term)
 SignalNote::~SignalNote() { gSignalLineInUse.store(-1, std::memory_order_release); }
 
 void SignalNote::prepare(const RunProgress& progress) {
-  std::string head = term_.leadBelowScreen(STDERR_FILENO) + "calloscn: " + fileInHand(progress, glyphs_) + ": ended by ";
+  std::string head =
+      term_.leadBelowScreen(STDERR_FILENO) + "calloscn: " + fileInHand(progress, glyphs_) + ": ended by ";
   std::string tail = progress.step >= RunStep::checkingReports ? "; " + reportsClause(progress.reportsReplaced) : "";
   tail += '\n';
   if (head.size() + tail.size() > SignalLine::kCapacity) head.resize(SignalLine::kCapacity - tail.size());
