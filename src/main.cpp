@@ -32,7 +32,5 @@ int main(int argc, char** argv) {
   calloscn::Console console;
   if (!options.verbose) return calloscn::runStatistics(console, terminal);
   calloscn::RunSummary summary;
-  const int status = calloscn::runStatistics(console, terminal, &summary);
-  calloscn::writeVerboseSummary(terminal, summary);
-  return status;
+  return calloscn::runStatistics(console, terminal, &summary);
 }

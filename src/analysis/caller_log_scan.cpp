@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include "analysis/entry_layout.h"
@@ -10,6 +11,7 @@
 #include "textio/byte_search.h"
 #include "textio/item_reader.h"
 #include "textio/number_forms.h"
+#include "textio/run_error.h"
 #include "textio/stop_run.h"
 
 namespace calloscn {
@@ -322,12 +324,25 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
 
 // Reads the caller log to its end and processes every entry; kNoting as
 // for processPlainEntry.
+// The entry that was being processed when the scan ended on it. Kept only
+// then, on the way out, so the scan itself pays nothing for it.
+struct EntryAtFault {
+  bool inEntry = false;
+  std::string_view item;
+  std::size_t position = 0;
+};
+
 template <bool kNoting>
 void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
-             const std::function<void(const Console&)>& frame) {
+             const std::function<void(const Console&)>& frame, EntryAtFault& atFault) {
   int untilFrame = kEntriesPerFrame;
   auto entry = [&](std::string_view item, std::size_t p) {
-    if (p != 0 || !processPlainEntry<kNoting>(item, context, tallies)) processEntry(item, p, context, tallies);
+    try {
+      if (p != 0 || !processPlainEntry<kNoting>(item, context, tallies)) processEntry(item, p, context, tallies);
+    } catch (...) {
+      atFault = {true, item, p};
+      throw;
+    }
     if (--untilFrame == 0) {
       untilFrame = kEntriesPerFrame;
       drawProgress(con, context.progress, tallies);
@@ -354,6 +369,80 @@ void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& c
 
 }  // namespace
 
+namespace {
+
+// The field of the entry at p that ended the scan, read again as the scan
+// read it: every field read before the faulty one was read without fault,
+// so the first reading that fails now is the one that failed then.
+void findFaultField(std::string_view item, std::size_t p, const ScanSettings& settings, bool stopped,
+                    ScanFault& fault) {
+  using Field = ScanFault::Field;
+  auto pieceOf = [&](Piece where) { return std::string(piece(item, p + where.offset, where.length)); };
+  fault.date = std::string(piece(item, p + kMonth.offset, kYear.offset + kYear.length - kMonth.offset));
+  if (stopped) {
+    // A stop comes from the node check or, for an accepted entry, from the
+    // date check: month first, then day.
+    const int node = fieldAt(item, p, kNode);
+    if (node > settings.nodeCount) {
+      fault.field = Field::node;
+      fault.piece = pieceOf(kNode);
+      fault.value = static_cast<float>(node);
+      return;
+    }
+    const float month = toSingle(pieceValue(item, p, kMonth));
+    const bool monthAtFault = !(month >= 1);
+    const Piece where = monthAtFault ? kMonth : kDay;
+    fault.field = monthAtFault ? Field::month : Field::day;
+    fault.piece = pieceOf(where);
+    fault.value = monthAtFault ? month : toSingle(pieceValue(item, p, kDay));
+    return;
+  }
+  const struct {
+    Field field;
+    Piece where;
+    bool pair;  // read as a 16-bit field; else as a single
+  } kOrder[] = {{Field::hour, kHour, true},    {Field::node, kNode, true}, {Field::speed, kSpeed, false},
+                {Field::month, kMonth, false}, {Field::day, kDay, false},  {Field::year, kYear, false}};
+  for (const auto& step : kOrder) {
+    try {
+      if (step.pair) {
+        fieldAt(item, p, step.where);
+      } else {
+        toSingle(pieceValue(item, p, step.where));
+      }
+    } catch (const RunError&) {
+      fault.field = step.field;
+      fault.piece = pieceOf(step.where);
+      return;
+    }
+  }
+}
+
+// Fills fault for a scan that ended on the entry at p of item (inEntry),
+// or on an error of the reader. It never throws: the run ends on its own
+// failure whatever this finds.
+void noteFault(const ItemReader& log, bool inEntry, std::string_view item, std::size_t p, const RunError* error,
+               const ScanSettings& settings, ScanFault& fault) noexcept {
+  try {
+    if (inEntry) {
+      const std::optional<LinePlace> place = log.placeOf(item.data() + p);
+      if (!place) return;
+      fault.kind = ScanFault::Kind::entry;
+      fault.place = *place;
+      findFaultField(item, p, settings, error == nullptr, fault);
+    } else if (error != nullptr && error->number == kIllegalFunctionCall) {
+      const std::optional<LinePlace> place = log.placeOfRefusedItem();
+      if (!place) return;
+      fault.kind = ScanFault::Kind::refusedItem;
+      fault.place = *place;
+    }
+  } catch (...) {
+    fault = ScanFault{};
+  }
+}
+
+}  // namespace
+
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
     processEntry(item, p, context, tallies);
@@ -361,7 +450,8 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
 }
 
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
-                   const std::function<void(const Console&)>& frame, ScanObservations* observations) {
+                   const std::function<void(const Console&)>& frame, ScanObservations* observations,
+                   ScanFault* fault) {
   moveCursor(con, 9, 2);
   write(con, "Retrieving Data from log ");
   write(con, settings.callerLogPath);
@@ -370,17 +460,26 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
   ItemReader log;
   log.open(settings.callerLogPath);
   ScanContext context(settings, observations);
+  EntryAtFault atFault;
   try {
     if (observations) {
-      scanLog<true>(log, context, tallies, con, frame);
+      scanLog<true>(log, context, tallies, con, frame, atFault);
     } else {
-      scanLog<false>(log, context, tallies, con, frame);
+      scanLog<false>(log, context, tallies, con, frame, atFault);
     }
     // Counts of a log cut under the scan would be those of a part of it,
     // and would replace the board's reports as if they were whole.
     log.checkNotShortened();
-  } catch (...) {
+  } catch (const StopRun&) {
+    if (fault) noteFault(log, atFault.inEntry, atFault.item, atFault.position, nullptr, settings, *fault);
+    drawProgress(con, context.progress, tallies);
+    throw;
+  } catch (const RunError& error) {
+    if (fault) noteFault(log, atFault.inEntry, atFault.item, atFault.position, &error, settings, *fault);
     // A failure report is printed where the progress display left the cursor.
+    drawProgress(con, context.progress, tallies);
+    throw;
+  } catch (...) {
     drawProgress(con, context.progress, tallies);
     throw;
   }

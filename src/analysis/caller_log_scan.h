@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "textio/byte_search.h"
 #include "textio/file_identity.h"
+#include "textio/item_reader.h"
 
 namespace calloscn {
 
@@ -93,13 +94,39 @@ std::size_t findMarker(std::string_view item, std::size_t from);
 // relative to its own marker in the item as it was read.
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 
+// What in the caller log ended a scan, for the line that tells the sysop
+// which entry to look at.
+struct ScanFault {
+  enum class Kind {
+    none,         // the scan did not end on an entry or an item
+    entry,        // an entry stopped the run, or one of its fields could not be read
+    refusedItem,  // an item above the text limit (RunError 5)
+  };
+  // An entry's field, as the entry layout places it.
+  enum class Field { none, hour, node, speed, month, day, year };
+
+  Kind kind = Kind::none;
+  LinePlace place;  // the entry's marker, or the refused item's start
+  // For an entry: the field at fault. A node stop names the node, a date
+  // stop the month below 1 or else the day above 31, a run error the first
+  // field whose reading fails in the order the scan reads them.
+  Field field = Field::none;
+  std::string piece;   // that field's characters as the entry holds them
+  std::string date;    // the entry's date pieces, "MM-DD-YY" as they stand
+  float value = 0;     // the node, month or day as read, for a stop
+};
+
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
 // brought up to date, so that a renderer can show the progress. With
 // observations, every entry is noted there too (complete when the scan
 // returns); without them the scan does no work for it. Returns the caller
-// log's identity as it was opened, so that no report replaces it.
+// log's identity as it was opened, so that no report replaces it. When the
+// scan ends on an entry (a stop, a field that cannot be read) or on an item
+// above the text limit, and fault is given, *fault says where; working that
+// out reads the log again, once, and only then.
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
-                   const std::function<void(const Console&)>& frame, ScanObservations* observations = nullptr);
+                           const std::function<void(const Console&)>& frame,
+                           ScanObservations* observations = nullptr, ScanFault* fault = nullptr);
 
 }  // namespace calloscn

@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,13 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the screen is gone; nothing more can be shown
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// Whether two descriptors are the same terminal device, as a program's
+// standard output and error are when both go to the user's window.
+bool sameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
 // The window's size, or 25 x 80 when the terminal does not tell it.
@@ -61,7 +69,7 @@ struct Terminal::State {
   // Plain output.
   FilePlainText filePlainText;
   bool finished = false;
-  bool belowScreen = false;  // the cursor was moved below the final screen
+  bool belowScreen = false;  // a message has moved the cursor below the screen
 };
 
 Terminal::State::State(const TerminalFiles& files)
@@ -140,13 +148,19 @@ void Terminal::finish(const Console& con) {
   s.keyboard.leaveRaw();
 }
 
-void Terminal::moveBelowScreen() {
-  State& s = *state_;
-  if (!s.outTty || !s.drawn.cleared || s.belowScreen) return;
-  s.belowScreen = true;
-  // The screen fills the window's top rows; the line end after its last
-  // row scrolls a window no taller than the screen.
-  writeAll(s.output, "\x1b[0m\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n");
+std::string Terminal::leadBelowScreen(int fd) const {
+  const State& s = *state_;
+  if (s.belowScreen || !s.outTty || !s.drawn.cleared || !sameTerminal(fd, s.output)) return {};
+  // The screen fills the window's rows from the top, as many as fit; the
+  // line end after its last row opens a fresh line under it.
+  return "\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n";
+}
+
+void Terminal::writeBelowScreen(int fd, std::string_view text) {
+  std::string out = leadBelowScreen(fd);
+  if (!out.empty()) state_->belowScreen = true;
+  out += text;
+  writeAll(fd, out);
 }
 
 }  // namespace calloscn

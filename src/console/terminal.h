@@ -59,13 +59,16 @@ class Terminal {
   // console's cursor is; without a terminal, the screen (once cleared) is
   // written as plain text lines, trailing blanks and empty rows dropped.
   void finish(const Console& con);
-  // After finish: moves the cursor to the start of the line below the final
-  // screen, the colours back to the terminal's own, so that lines written
-  // after the run follow the screen instead of overwriting it. Nothing
-  // without a terminal, nor before the screen was first drawn (what was
-  // written then are plain lines, and the cursor stands below them), nor a
-  // second time: whatever follows the screen follows it as one block.
-  void moveBelowScreen();
+  // Writes a message for the user to fd (standard error) after the run's
+  // end, so that it never stands over the final screen: when fd shows on
+  // the same terminal as the screen and a screen was drawn, the first such
+  // message starts on a fresh line below its last row (which may scroll the
+  // screen's top row away); otherwise the text is written as it is, at the
+  // terminal's cursor or into the file. The text brings its own line ends.
+  void writeBelowScreen(int fd, std::string_view text);
+  // The bytes that writeBelowScreen would put in front of a message to fd
+  // now; for a message that a signal handler writes, made ready before.
+  std::string leadBelowScreen(int fd) const;
 
  private:
   struct State;

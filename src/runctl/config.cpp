@@ -1,23 +1,44 @@
 #include "runctl/config.h"
 
 #include "textio/item_reader.h"
+#include "textio/run_error.h"
 #include "textio/stop_run.h"
 
 namespace calloscn {
 
-Settings loadSettings() {
+Settings loadSettings(ConfigReading* reading) {
+  ConfigReading unused;
+  ConfigReading& at = reading != nullptr ? *reading : unused;
+  at = ConfigReading{};
   ItemReader file;
   file.open(kConfigFileName);
+  // Each read names its item first; a number item whose value cannot be
+  // taken leaves its text behind.
+  auto text = [&] {
+    ++at.item;
+    return file.readText();
+  };
+  auto number = [&](auto read) {
+    ++at.item;
+    try {
+      return read();
+    } catch (const RunError& error) {
+      if (error.number == kOverflow || error.number == kTypeMismatch) at.numberText = file.lastNumberItem();
+      throw;
+    }
+  };
+  auto integer = [&] { return number([&] { return file.readInteger(); }); };
+  auto single = [&] { return number([&] { return file.readSingle(); }); };
   Settings s;
-  s.bbsName = file.readText();
-  s.callerLogPath = file.readText();
-  s.nodeCount = file.readInteger();
-  s.plainBulletinPath = file.readText();
-  s.colourBulletinPath = file.readText();
-  s.leadInChoice = file.readInteger();
-  s.closingChoice = file.readInteger();
-  for (float& rate : s.baudRates) rate = file.readSingle();
-  for (std::int16_t& choice : s.colourChoices) choice = file.readInteger();
+  s.bbsName = text();
+  s.callerLogPath = text();
+  s.nodeCount = integer();
+  s.plainBulletinPath = text();
+  s.colourBulletinPath = text();
+  s.leadInChoice = integer();
+  s.closingChoice = integer();
+  for (float& rate : s.baudRates) rate = single();
+  for (std::int16_t& choice : s.colourChoices) choice = integer();
   s.configFile = file.identity();
   file.close();
   return s;

@@ -8,8 +8,10 @@
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
+#include "runctl/failure_note.h"
 #include "runctl/settings.h"
 #include "runctl/stop_screens.h"
+#include "runctl/verbose_summary.h"
 #include "textio/run_lock.h"
 #include "textio/stop_run.h"
 
@@ -49,16 +51,21 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
-// Steps 3 to 11 of the run, under the armed trap.
-void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary* summary) {
+// Steps 3 to 11 of the run, under the armed trap. progress follows the
+// steps, for the line that explains a run that ends early.
+void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgress& progress,
+              RunSummary* summary) {
+  progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
+  progress.enter(RunStep::scanning);
   Tallies tallies;
   const FileIdentity callerLog = scanCallerLog(
       settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); },
-      summary ? &summary->seen : nullptr);
+      summary ? &summary->seen : nullptr, &progress.scanFault);
+  progress.callerLog = callerLog;
   if (summary) {
     summary->logReadToEnd = true;
     summary->tallies = tallies;
@@ -68,14 +75,21 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary
   showCompletionLine(con);
   term.show(con);
 
+  progress.enter(RunStep::checkingReports);
   refuseReportsOverInputs(reports, {callerLog, settings.configFile});
 
+  progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
+  progress.reportReplaced();
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
+  progress.enter(RunStep::plainBulletin);
   writePlainBulletin(reports, figures, tallies);
+  progress.reportReplaced();
   showBulletin(con, term, reports.plainBulletinPath);
   term.pauseForKey(con, 1);
+  progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
+  progress.reportReplaced();
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -124,47 +138,73 @@ int failureReport(Console& con, Terminal& term, const RunError& error) {
   return error.number;
 }
 
-int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
-  // Held until the run has ended. A run that waits says so on a plain line,
-  // as the screen has not been drawn yet; a board operator who starts a run
-  // beside a scheduled one then knows why nothing happens.
-  const RunLock lock(kConfigFileName, [&term] {
-    term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
-  });
-  Settings settings;
+namespace {
+
+// The run from the configuration on, up to its end on the screen: how it
+// ended, with progress telling how far it got.
+RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress& progress, RunSummary* summary) {
+  using Screen = RunEnding::Screen;
   try {
-    settings = loadSettings();
+    settings = loadSettings(&progress.config);
   } catch (const RunError& error) {
-    return failureReport(con, term, error);  // the trap is not armed yet
+    // The trap is not armed yet.
+    return {Screen::failureReport, failureReport(con, term, error), error};
   }
+  progress.settings = &settings;
 
   // The trap is armed from here on: every failure is dispatched once.
-  int status = 0;
   try {
-    runArmed(settings, con, term, summary);
+    runArmed(settings, con, term, progress, summary);
   } catch (const StopRun& stop) {
     if (stop.screen == StopScreen::node) {
       drawNodeStopScreen(con);
-      status = 1;
-    } else {
-      status = configPathStop(con, term, 0, false);
+      return {Screen::nodeStop, 1, std::nullopt};
     }
+    return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
   } catch (const RunError& error) {
     switch (error.number) {
       case kPathNotFound:
       case kFileNotFound:
       case kResumeWithoutError:
-        status = configPathStop(con, term, error.number, true);
-        break;
+        return {Screen::configPathStop, configPathStop(con, term, error.number, true), error};
       default:
         // Any other failure ends the run with the failure report, which
         // names it; rescanning the log into counters that already hold
         // counts would only produce wrong reports.
-        return failureReport(con, term, error);
+        return {Screen::failureReport, failureReport(con, term, error), error};
     }
   }
-  term.finish(con);
-  return status;
+  return {};
+}
+
+}  // namespace
+
+int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
+  Settings settings;
+  RunProgress progress;
+  RunEnding ending;
+  {
+    // A signal that cuts the run short, even while it waits for the lock,
+    // leaves its own line.
+    SignalNote signalNote(term);
+    progress.onChange = [&signalNote](const RunProgress& p) { signalNote.prepare(p); };
+    signalNote.prepare(progress);
+    // Held until the run has ended. A run that waits says so on a plain
+    // line, as the screen has not been drawn yet; a board operator who
+    // starts a run beside a scheduled one then knows why nothing happens.
+    const RunLock lock(kConfigFileName, [&term] {
+      term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
+    });
+    ending = runToEnd(con, term, settings, progress, summary);
+    term.finish(con);
+    progress.onChange = nullptr;
+  }
+  // After the terminal's finish, so that the lines stand below the screen:
+  // what a verbose run saw, then, as the last word, why it did not end
+  // normally.
+  if (summary) writeVerboseSummary(term, *summary);
+  writeFailureNote(term, progress, ending);
+  return ending.status;
 }
 
 }  // namespace calloscn

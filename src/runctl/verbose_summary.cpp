@@ -103,9 +103,7 @@ std::string verboseSummaryText(const RunSummary& summary) {
 void writeVerboseSummary(Terminal& term, const RunSummary& summary) {
   const std::string text = verboseSummaryText(summary);
   if (text.empty()) return;
-  if (isatty(STDERR_FILENO) == 1) term.moveBelowScreen();
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  term.writeBelowScreen(STDERR_FILENO, text);
 }
 
 }  // namespace calloscn

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "textio/byte_search.h"
 #include "textio/file_registry.h"
@@ -57,6 +60,7 @@ struct ItemReader::State {
   size_t pos = 0;  // next byte to deliver
   size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
   off_t bytesRead = 0;  // taken from the file since it was opened
+  off_t bufferOffset = 0;  // the file offset of the buffer's first byte
   // Set at the physical end of the file or at a CTRL-Z; from then on no
   // byte of the file is read.
   bool atEndOfFile = false;
@@ -70,6 +74,11 @@ struct ItemReader::State {
   // Holds an item that spans a buffer refill or had NULs dropped. Reused,
   // so reading allocates nothing per item.
   std::string copy;
+  off_t copyStart = 0;  // the file offset of the first byte put in `copy`
+  // Where the item begins that was refused as longer than the text limit;
+  // -1 while none was.
+  off_t refusedItemStart = -1;
+  std::string_view lastNumber;  // the last number item's bytes
   int registryTicket = 0;
   FileIdentity identity;  // the file opened last
 
@@ -80,9 +89,10 @@ struct ItemReader::State {
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte);
+    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte, errno);
     pos = 0;
     len = static_cast<size_t>(n);
+    bufferOffset = bytesRead;
     bytesRead += n;
     if (n == 0) atEndOfFile = true;
     return n > 0;
@@ -145,11 +155,15 @@ struct ItemReader::State {
       // An item above the text limit is refused as soon as it gets there,
       // so a line of a hundred megabytes costs no more memory than any.
       if (count + stop > kMaxItem) {
+        // Nothing is copied yet only while the item's first bytes are
+        // looked at, which then start at pos.
+        refusedItemStart = copied ? copyStart : bufferOffset + static_cast<off_t>(pos);
         pos += kMaxItem - count + 1;
         throw RunError(kIllegalFunctionCall, site);
       }
       count += stop;
       if (stop == avail || start[stop] == 0) {
+        if (!copied) copyStart = bufferOffset + static_cast<off_t>(pos);
         copy.append(reinterpret_cast<const char*>(start), stop);
         copied = true;
         pos += stop == avail ? stop : stop + 1;
@@ -195,7 +209,8 @@ struct ItemReader::State {
 
   double numberItem(Site site) {
     beginItem(site);
-    return readNumber(collect(ItemKind::number, site));
+    lastNumber = collect(ItemKind::number, site);
+    return readNumber(lastNumber);
   }
 };
 
@@ -214,7 +229,10 @@ void ItemReader::open(std::string_view path) {
   do {
     fd = sys.open(hostName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw RunError(runErrorFor(errno, FileUse::reading), Site::readerOpen);
+  if (fd < 0) {
+    const int error = errno;
+    throw RunError(runErrorFor(error, FileUse::reading), Site::readerOpen, error);
+  }
   // Only a regular file is read. A directory cannot be; a pipe or a device
   // could block the run or never end it (/dev/zero is an endless run of
   // NULs, which are dropped, so its one item would never end).
@@ -229,7 +247,9 @@ void ItemReader::open(std::string_view path) {
   }
   s.fd = fd;
   s.pos = s.len = 0;
-  s.bytesRead = 0;
+  s.bytesRead = s.bufferOffset = 0;
+  s.refusedItemStart = -1;
+  s.lastNumber = {};
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
   s.identity = {st.st_dev, st.st_ino};
@@ -294,7 +314,7 @@ std::int16_t ItemReader::readInteger() {
   try {
     return roundToInteger(state_->numberItem(site));
   } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
   }
 }
 
@@ -303,7 +323,7 @@ float ItemReader::readSingle() {
   try {
     return toSingle(state_->numberItem(site));
   } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
   }
 }
 
@@ -312,7 +332,7 @@ double ItemReader::readDouble() {
   try {
     return state_->numberItem(site);
   } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site);
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
   }
 }
 
@@ -324,6 +344,102 @@ void ItemReader::checkNotShortened() {
     throw RunError(kPathFileAccessError, Site::readerLength);
   }
 }
+
+namespace {
+
+// Second looks at an open file go through this much at a time.
+constexpr size_t kLookSize = 64 * 1024;
+
+ssize_t readAt(int fd, unsigned char* into, size_t count, off_t offset) {
+  ssize_t n;
+  do {
+    n = sysCalls().pread(fd, into, count, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// The offset of the byte that is the index-th (from 0) of the file's bytes
+// from `from` on, NULs not counted: where a byte of an item that had its
+// NULs dropped came from.
+std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
+  std::vector<unsigned char> look(kLookSize);
+  for (off_t at = from;;) {
+    const ssize_t n = readAt(fd, look.data(), look.size(), at);
+    if (n <= 0) return std::nullopt;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      if (look[i] == 0) continue;
+      if (index == 0) return at + static_cast<off_t>(i);
+      --index;
+    }
+    at += n;
+  }
+}
+
+// The line that holds the byte at `target`, and its text (see LinePlace).
+std::optional<LinePlace> placeAt(int fd, off_t target) {
+  std::vector<unsigned char> look(kLookSize);
+  LinePlace place;
+  place.line = 1;
+  off_t lineStart = 0;
+  bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
+  for (off_t at = 0; at < target;) {
+    const ssize_t n = readAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(target - at)), at);
+    if (n <= 0) return std::nullopt;
+    const unsigned char* b = look.data();
+    const auto size = static_cast<size_t>(n);
+    for (size_t i = findFirstOf<'\r', '\n'>(b, size); i < size; i += 1 + findFirstOf<'\r', '\n'>(b + i + 1, size - i - 1)) {
+      // An LF right after a CR ends the same line as the CR.
+      const bool afterReturn = i > 0 ? b[i - 1] == '\r' : lastWasReturn;
+      if (b[i] == '\r' || !afterReturn) ++place.line;
+      lineStart = at + static_cast<off_t>(i) + 1;
+    }
+    lastWasReturn = b[size - 1] == '\r';
+    at += n;
+  }
+  // The bytes between the line's start and the place hold no line end.
+  const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
+  place.cutBefore = textStart > lineStart;
+  const auto before = static_cast<size_t>(target - textStart);
+  const size_t span = before + kPlaceTextAfter;
+  const ssize_t n = readAt(fd, look.data(), span + 1, textStart);
+  if (n < 0) return std::nullopt;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    const unsigned char c = look[i];
+    if (i >= before && (c == '\r' || c == '\n' || c == kCtrlZ)) break;
+    if (i == span) {
+      place.cutAfter = true;
+      break;
+    }
+    if (c != 0) place.text += static_cast<char>(c);
+  }
+  return place;
+}
+
+}  // namespace
+
+std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
+  const State& s = *state_;
+  if (s.fd < 0 || at == nullptr || !s.buffer) return std::nullopt;
+  const std::less<const char*> below;
+  const auto* buffer = reinterpret_cast<const char*>(s.buffer.get());
+  if (!below(at, buffer) && below(at, buffer + s.len)) {
+    return placeAt(s.fd, s.bufferOffset + static_cast<off_t>(at - buffer));
+  }
+  if (!below(at, s.copy.data()) && below(at, s.copy.data() + s.copy.size())) {
+    const std::optional<off_t> offset =
+        offsetSkippingNuls(s.fd, s.copyStart, static_cast<size_t>(at - s.copy.data()));
+    if (offset) return placeAt(s.fd, *offset);
+  }
+  return std::nullopt;
+}
+
+std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
+  const State& s = *state_;
+  if (s.fd < 0 || s.refusedItemStart < 0) return std::nullopt;
+  return placeAt(s.fd, s.refusedItemStart);
+}
+
+std::string_view ItemReader::lastNumberItem() const { return state_->lastNumber; }
 
 FileIdentity ItemReader::identity() const { return state_->identity; }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,26 @@ namespace calloscn {
 // A longer one is refused rather than cut, so that no configuration value or
 // caller-log field is ever read from a clipped item.
 inline constexpr int kMaxTextLength = 32767;
+
+// A place in a text file, for the line that tells a sysop where in the
+// caller log the run ended: the line's number and the text of that line
+// around the place.
+//
+// Lines are counted as the reader ends them: a CR LF is one line end, and
+// so is a lone CR or a lone LF; the line of a place is 1 plus the number
+// of line ends before it, whatever quotes or commas the bytes before it
+// hold. The text runs from the line's start (or kPlaceTextBefore bytes
+// before the place, when the line starts further back) to the next CR or
+// LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
+// place), with NULs dropped as the reader drops them.
+struct LinePlace {
+  std::uint64_t line = 0;  // from 1
+  std::string text;        // code page 437, as the file holds it
+  bool cutBefore = false;  // the line starts before text
+  bool cutAfter = false;   // the line goes on after text
+};
+inline constexpr std::size_t kPlaceTextBefore = 60;
+inline constexpr std::size_t kPlaceTextAfter = 80;
 
 class ItemReader {
  public:
@@ -59,6 +80,19 @@ class ItemReader {
   // need not be one file's contents. A file that grew is fine. 52 when
   // closed.
   void checkNotShortened();
+  // Where in the file a byte of the item or stretch returned last lies;
+  // nothing when `at` is not one of them, the reader is closed, or the file
+  // cannot be read again. Reads the file from its start, so it is meant for
+  // the place that ended a run, once, and costs the reading nothing.
+  std::optional<LinePlace> placeOf(const char* at) const;
+  // Where the item begins that the last read refused as longer than the
+  // text limit (RunError 5); nothing when no read has refused one.
+  std::optional<LinePlace> placeOfRefusedItem() const;
+  // The bytes of the last number item, as the item rules cut it, valid
+  // until the next call: the configuration names by it a number item whose
+  // value cannot be taken (RunError 6 or 13).
+  std::string_view lastNumberItem() const;
+
   // Releases the file; closing a reader that is not open does nothing.
   void close();
   // The file opened last, as it was when open() opened it; it stays known

@@ -81,19 +81,19 @@ std::string matchComponent(const std::string& dir, std::string_view name, bool w
   int rc = wantDirectory ? sys.stat(exact.c_str(), &st) : sys.lstat(exact.c_str(), &st);
   if (rc == 0) {
     if (!wantDirectory || S_ISDIR(st.st_mode)) return std::string(name);
-  } else if (errno == ENOTDIR) {
-    throw RunError(kPathNotFound, site);
-  } else if (errno != ENOENT) {
-    throw RunError(runErrorFor(errno, FileUse::writing), site);
+  } else if (const int error = errno; error == ENOTDIR) {
+    throw RunError(kPathNotFound, site, error);
+  } else if (error != ENOENT) {
+    throw RunError(runErrorFor(error, FileUse::writing), site, error);
   }
   if (auto variant = caseVariant(dir, name, wantDirectory)) return *variant;
-  if (wantDirectory) throw RunError(kPathNotFound, site);
+  if (wantDirectory) throw RunError(kPathNotFound, site, rc == 0 ? ENOTDIR : ENOENT);
   return std::string(name);
 }
 
-}  // namespace
-
-std::string hostPath(std::string_view configured, Site site) {
+// hostPath, which also tells, when a directory component is missing, the
+// path up to it: *missing receives it before RunError 76 is raised.
+std::string mapPath(std::string_view configured, Site site, std::string* missing) {
   if (configured.empty()) throw RunError(kBadFileNameOrNumber, site);
   for (size_t i = 0; i < configured.size(); ++i) {
     auto c = static_cast<unsigned char>(configured[i]);
@@ -120,10 +120,29 @@ std::string hostPath(std::string_view configured, Site site) {
   std::string result = absolute ? "/" : "";
   for (size_t i = 0; i < components.size(); ++i) {
     bool wantDirectory = i + 1 < components.size() || trailingSeparator;
-    result = joinPath(result, matchComponent(result, components[i], wantDirectory, site));
+    try {
+      result = joinPath(result, matchComponent(result, components[i], wantDirectory, site));
+    } catch (const RunError& e) {
+      if (missing != nullptr && e.number == kPathNotFound) *missing = joinPath(result, components[i]);
+      throw;
+    }
   }
   if (trailingSeparator) result += '/';
   return result;
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view configured, Site site) { return mapPath(configured, site, nullptr); }
+
+std::string missingDirectory(std::string_view configured) {
+  std::string missing;
+  try {
+    mapPath(configured, Site::unknown, &missing);
+  } catch (const RunError&) {
+    // The error is hostPath's; only the directory it stopped at is asked.
+  }
+  return missing;
 }
 
 }  // namespace calloscn

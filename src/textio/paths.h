@@ -22,4 +22,11 @@ namespace calloscn {
 // that is opening the file.
 std::string hostPath(std::string_view configured, Site site = Site::unknown);
 
+// The directory of a configured path that hostPath finds missing (or that
+// is no directory), for telling the sysop which one it is: the components
+// before it as hostPath maps them, then its name as written ("/SF" for
+// "C:\SF\CALLERS.LOG" on a machine without /SF). Empty when hostPath
+// does not stop at a directory.
+std::string missingDirectory(std::string_view configured);
+
 }  // namespace calloscn

@@ -61,10 +61,15 @@ enum ErrorNumber : int {
 };
 
 struct RunError : std::exception {
-  int number;  // an ErrorNumber, see errorMessage
-  Site site;   // the operation that failed
+  int number;       // an ErrorNumber, see errorMessage
+  Site site;        // the operation that failed
+  // The errno the system answered with, so that the line explaining the
+  // failure can give the system's reason; 0 when the program refused on its
+  // own finding (a file that is no regular file, a path that does not map).
+  int systemError;
 
-  RunError(int number, Site site) noexcept : number(number), site(site) {}
+  RunError(int number, Site site, int systemError = 0) noexcept
+      : number(number), site(site), systemError(systemError) {}
   const char* what() const noexcept override;
 };
 

@@ -18,6 +18,9 @@ static_assert(std::size(kSignals) == SignalCleanup::kSignalCount);
 std::atomic<SignalCleanup::Action> gActions[SignalCleanup::kMaxActions];
 static_assert(std::atomic<SignalCleanup::Action>::is_always_lock_free);
 
+// The signal being handled, for the actions that ask.
+volatile sig_atomic_t gHandledSignal = 0;
+
 // Changed only outside the handler.
 int gHolders = 0;
 struct sigaction gOldActions[SignalCleanup::kSignalCount];  // the actions before
@@ -27,9 +30,11 @@ bool gInstalled[SignalCleanup::kSignalCount];               // whose handler is 
 // again and, once this handler returns, takes its default action.
 extern "C" void onSignal(int sig) {
   int saved = errno;
+  gHandledSignal = sig;
   for (const auto& place : gActions) {
     if (SignalCleanup::Action action = place.load(std::memory_order_acquire)) action();
   }
+  gHandledSignal = 0;
   raise(sig);
   errno = saved;
 }
@@ -66,6 +71,8 @@ SignalCleanup::SignalCleanup(Action action) : slot_(-1) {
   gActions[slot_].store(action, std::memory_order_release);
   if (gHolders++ == 0) install();
 }
+
+int SignalCleanup::handledSignal() { return gHandledSignal; }
 
 SignalCleanup::~SignalCleanup() {
   if (--gHolders == 0) uninstall();

@@ -29,6 +29,10 @@ class SignalCleanup {
   SignalCleanup(const SignalCleanup&) = delete;
   SignalCleanup& operator=(const SignalCleanup&) = delete;
 
+  // The signal whose handler is running the actions, for an action that
+  // tells the user which signal ended the run; 0 outside the handler.
+  static int handledSignal();
+
  private:
   int slot_;  // this object's place in the table
 };

@@ -19,10 +19,10 @@ int realLstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 int realFstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 
 constexpr SysCalls kRealCalls = {
-    realOpen,  ::read,      ::write,    ::fsync,   ::close,  ::rename,
-    ::unlink,  realFstat,   realStat,   realLstat, ::readlink, ::eaccess,
-    ::fchmod,  ::fchown,    ::opendir,  ::readdir, ::closedir,
-    ::flock,
+    realOpen,  ::read,      ::pread,    ::write,     ::fsync,
+    ::close,   ::rename,    ::unlink,   realFstat,   realStat,
+    realLstat, ::readlink,  ::eaccess,  ::fchmod,    ::fchown,
+    ::opendir, ::readdir,   ::closedir, ::flock,
 };
 
 SysCalls gCalls = kRealCalls;

@@ -20,6 +20,9 @@ namespace calloscn {
 struct SysCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buf, size_t count);
+  // The item reader's second look at a file it has open, without moving
+  // its place: where a line that ended the run lies.
+  ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
   ssize_t (*write)(int fd, const void* buf, size_t count);
   int (*fsync)(int fd);
   int (*close)(int fd);

@@ -35,7 +35,7 @@ constexpr int kMaxLinks = 40;
 constexpr int kMaxNameAttempts = 1000;
 
 [[noreturn]] void failWith(int err, Site site) {
-  throw RunError(runErrorFor(err, FileUse::writing), site);
+  throw RunError(runErrorFor(err, FileUse::writing), site, err);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -75,8 +75,9 @@ void refusePlantedLink(const std::string& link, const struct stat& linkSt) {
   struct stat dirSt;
   if (sysCalls().stat(directoryOf(link).c_str(), &dirSt) != 0) failWith(errno, Site::writerOpen);
   const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
+  // The kernel's answer to such a link is "permission denied"; so is ours.
   if (shared && linkSt.st_uid != dirSt.st_uid && linkSt.st_uid != geteuid())
-    throw RunError(kPathFileAccessError, Site::writerOpen);
+    throw RunError(kPathFileAccessError, Site::writerOpen, EACCES);
 }
 
 // The file that a report at `path` really is: a symbolic link is followed
@@ -91,14 +92,14 @@ ReportFile followLinks(std::string path) {
       return {std::move(path), std::nullopt};
     }
     if (!S_ISLNK(st.st_mode)) return {std::move(path), st};
-    if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen);
+    if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen, ELOOP);
     refusePlantedLink(path, st);
     char link[PATH_MAX];
     ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
     if (n < 0) failWith(errno, Site::writerOpen);
-    if (static_cast<size_t>(n) == sizeof link) throw RunError(kBadFileName, Site::writerOpen);
+    if (static_cast<size_t>(n) == sizeof link) throw RunError(kBadFileName, Site::writerOpen, ENAMETOOLONG);
     std::string target(link, static_cast<size_t>(n));
-    if (target.empty()) throw RunError(kPathNotFound, Site::writerOpen);
+    if (target.empty()) throw RunError(kPathNotFound, Site::writerOpen, ENOENT);
     path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
   }
 }
@@ -299,7 +300,7 @@ struct TextWriter::State {
   [[noreturn]] void fail(int err, Site site) {
     int number = runErrorFor(err, FileUse::writing);
     discard();
-    throw RunError(number, site);
+    throw RunError(number, site, err);
   }
 
   void writeOut(const char* data, size_t size, Site site) {

@@ -267,6 +267,7 @@ TEST(CallerLogScanTest, EveryUncountedEntryIsNotedThoughSpeedsCollideInTheCache)
 #include <random>
 
 #include "support/board.h"
+#include "support/current_directory.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 
@@ -311,6 +312,8 @@ std::string randomLog(std::mt19937& random, int run) {
   }
   return log;
 }
+
+using namespace std::string_literals;
 
 // The scan takes plain stretches of the log whole; on every log it must
 // count exactly what reading the log item by item counts.
@@ -393,6 +396,86 @@ TEST(CallerLogScanTest, TheWholeScanNotesEveryUncountedEntryThoughSpeedsCollide)
   EXPECT_EQ(seen.uncountedSpeeds, collidingSpeedsNoted());
   EXPECT_EQ(seen.earliestDay, 19950101);
   EXPECT_EQ(seen.latestDay, 19950101);
+}
+
+// What the scan says about the entry or item it ended on, for the line
+// that tells the sysop where to look. The lines are counted in the file,
+// whichever way the scan read them: whole stretches, items, quoted items
+// across lines, items copied because of NULs.
+TEST(CallerLogScanTest, FaultNamesTheLineAndTheFieldItEndedOn) {
+  using Field = ScanFault::Field;
+  using Kind = ScanFault::Kind;
+  const std::string good = "JOHN SMITH " + entry("14", "12-25-95", " 1", "  2400");
+  const std::string node5 = "NODE FIVE " + entry("10", "01-02-95", " 5", "  2400");
+  const std::string month0 = "BAD DATE " + entry("10", "00-12-95", " 1", "  2400");
+  const std::string day32 = "BAD DATE " + entry("10", "01-32-95", " 1", "  9600");
+  enum Ending { kNone, kStop, kRunError };
+  struct Case {
+    const char* what;
+    std::string log;
+    Ending ending;
+    Kind kind;
+    std::uint64_t line;
+    std::string text;
+    Field field;
+    std::string piece;
+    std::string date;
+    float value;
+  };
+  const std::vector<Case> cases = {
+      {"a log that ends normally", good + "\r\n" + good + "\r\n", kNone, Kind::none, 0, "", Field::none, "", "", 0},
+      {"a node stop, CR LF lines", good + "\r\n" + good + "\r\n" + node5 + "\r\n" + good + "\r\n", kStop,
+       Kind::entry, 3, node5, Field::node, " 5", "01-02-95", 5},
+      {"month 00, LF lines", good + "\n" + month0 + "\n", kStop, Kind::entry, 2, month0, Field::month, "00",
+       "00-12-95", 0},
+      {"day 32 after lone CRs", good + "\r\r" + day32 + "\r", kStop, Kind::entry, 3, day32, Field::day, "32",
+       "01-32-95", 32},
+      {"the second entry of a line", good + "," + node5 + "\r\n", kStop, Kind::entry, 1,
+       good.substr(good.size() - 49) + "," + node5, Field::node, " 5", "01-02-95", 5},
+      {"in a quoted item over several lines", "\"NOTE\r\n" + good + "\r\n" + node5 + "\r\n", kStop, Kind::entry, 3,
+       node5, Field::node, " 5", "01-02-95", 5},
+      {"NULs in the line", good + "\r\nNODE\0\0 FIVE "s + entry("10", "01-02-95", " 5", "  2400") + "\r\n", kStop,
+       Kind::entry, 2, node5, Field::node, " 5", "01-02-95", 5},
+      {"a speed beyond a single", good + "\r\n" + "A " + entry("10", "01-02-95", " 1", "1E99  ") + "\r\n", kRunError,
+       Kind::entry, 2, "A " + entry("10", "01-02-95", " 1", "1E99  "), Field::speed, "1E99  ", "01-02-95", 0},
+      {"an hour with a type mark that does not fit", "A " + entry("&%", "01-02-95", " 1", "  2400") + "\r\n",
+       kRunError, Kind::entry, 1, "A " + entry("&%", "01-02-95", " 1", "  2400"), Field::hour, "&%", "01-02-95", 0},
+      {"an item above the text limit", good + "\r\n" + good + "\r\n" + std::string(40000, 'x') + "\r\n", kRunError,
+       Kind::refusedItem, 3, std::string(80, 'x'), Field::none, "", "", 0},
+  };
+  const ScanSettings base = testSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir dir;
+    dir.write("CALLERS.LOG", c.log);
+    testing::InDirectory in(dir.path());
+    ScanSettings settings = base;
+    settings.callerLogPath = "CALLERS.LOG";
+    Console con;
+    clearScreen(con);
+    Tallies tallies;
+    ScanFault fault;
+    Ending ending = kNone;
+    try {
+      scanCallerLog(settings, tallies, con, nullptr, nullptr, &fault);
+    } catch (const StopRun&) {
+      ending = kStop;
+    } catch (const RunError&) {
+      ending = kRunError;
+    }
+    EXPECT_EQ(ending, c.ending);
+    EXPECT_EQ(fault.kind, c.kind);
+    EXPECT_EQ(fault.place.line, c.line);
+    if (c.kind == Kind::refusedItem) {
+      EXPECT_EQ(fault.place.text.substr(0, 80), c.text) << "the item's start";
+    } else {
+      EXPECT_EQ(fault.place.text, c.text);
+    }
+    EXPECT_EQ(fault.field, c.field);
+    EXPECT_EQ(fault.piece, c.piece);
+    EXPECT_EQ(fault.date, c.date);
+    EXPECT_EQ(fault.value, c.value);
+  }
 }
 
 }  // namespace

@@ -166,7 +166,9 @@ TEST(HostileLogTest, HundredMegabyteLineIsIllegalFunctionCall) {
     writeFilled(dir / "CALLERS.LOG", c.head, std::size_t{100} << 20, 'x');
     const ProgramRun run = runProgramWith(dir.path(), guarded());
     EXPECT_EQ(run.status, 5) << c.what << "\n" << run.output << run.errors;
-    EXPECT_EQ(run.errors, "") << c.what;
+    // The item begins on the log's first line, however far the reader got.
+    EXPECT_EQ(run.errors, "calloscn: CALLERS.LOG line 1: an item longer than 32767 characters (run error 5)\n")
+        << c.what;
     EXPECT_TRUE(showsLine(run, kTextTooLongReport)) << c.what << "\n" << run.output;
     EXPECT_EQ(dir.names(), kBoardUntouched) << c.what << ": no report is written";
     EXPECT_LT(run.maxResidentKb, small.run.maxResidentKb + 16 * 1024)
@@ -182,13 +184,17 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     const char* what;
     std::string path;  // the configured caller log
     void (*make)(const std::string& path);
+    const char* errors;  // the line on standard error
   };
   // A pipe that nobody writes to, and a device without an end, would leave
   // the run waiting or reading forever; only regular files are read.
   const Case cases[] = {
-      {"a directory", "LOGS", [](const std::string& p) { std::filesystem::create_directory(p); }},
-      {"a named pipe without a writer", "PIPE", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
-      {"an endless device", "/dev/zero", nullptr},
+      {"a directory", "LOGS", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "calloscn: caller log LOGS (item 2): a directory, not a regular file (run error 75)\n"},
+      {"a named pipe without a writer", "PIPE", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "calloscn: caller log PIPE (item 2): a named pipe, not a regular file (run error 75)\n"},
+      {"an endless device", "/dev/zero", nullptr,
+       "calloscn: caller log /dev/zero (item 2): a device, not a regular file (run error 75)\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -198,6 +204,7 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     if (c.make) c.make(dir / c.path);
     const ProgramRun run = runProgramWith(dir.path(), guarded());
     EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, kLogRefusedReport)) << c.what << "\n" << run.output;
     std::vector<std::string> expected = {"CALLOSCN.CFG"};
     if (c.make) expected.push_back(c.path);
@@ -220,6 +227,7 @@ TEST(HostileLogTest, LogWithoutReadPermissionIsPathFileAccessError) {
   c.unprivileged = true;
   const ProgramRun run = runProgramWith(dir.path(), c);
   EXPECT_EQ(run.status, 75) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "calloscn: caller log CALLERS.LOG (item 2): permission denied (run error 75)\n");
   // The title was shown, so the configuration was read and it is the log
   // that was refused.
   EXPECT_NE(run.output.find("Retrieving Data from log CALLERS.LOG"), std::string::npos) << run.output;

@@ -462,61 +462,68 @@ TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
   EXPECT_EQ(out.substr(out.size() - 13), "\x1b[24;1H\x1b[?25h");
 }
 
-// What is written after the run (the -v summary) begins on the line below
-// the screen's last row, in the terminal's own colours, wherever the
-// console's cursor stood.
-// A window taller than the screen keeps it in its top 25 rows; a shorter
-// one shows as many rows as it has.
-TEST_F(PtyTerminalTest, MoveBelowScreenGoesPastTheLastRow) {
-  const struct {
-    unsigned short windowRows;
-    const char* moved;
-  } cases[] = {
-      {25, "\x1b[0m\x1b[25;1H\r\n"},
-      {40, "\x1b[0m\x1b[25;1H\r\n"},
-      {24, "\x1b[0m\x1b[24;1H\r\n"},
-  };
-  for (const auto& c : cases) {
+// A message after the run on the same terminal starts below the screen's
+// last row, so it never stands over the final screen; once below, further
+// messages follow it. The screen's last row is the window's, up to 25.
+TEST_F(PtyTerminalTest, MessageOnTheSameTerminalStartsBelowTheScreen) {
+  for (const unsigned short rows : {25, 40, 20}) {
+    SCOPED_TRACE(rows);
     winsize ws{};
-    ws.ws_row = c.windowRows;
+    ws.ws_row = rows;
     ws.ws_col = 80;
     ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
     Console con;
     clearScreen(con);
-    TeletypeState tty;
-    teletype(con, tty, "\x1b[1;33mbulletin");
-    moveCursor(con, 12, 5);
+    put(con, 25, 1, "the last row");
+    moveCursor(con, 24, 1);
+    const int sameTerminal = dup(slave_);  // as standard error is
+    ASSERT_GE(sameTerminal, 0);
+    {
+      Terminal t(files());
+      t.finish(con);
+      ASSERT_TRUE(screenOutput().ends_with("\x1b[?25h")) << "the screen is drawn and the cursor shown";
+      t.writeBelowScreen(sameTerminal, "calloscn: one\n");
+      t.writeBelowScreen(sameTerminal, "calloscn: two\n");
+    }
+    close(sameTerminal);
+    const std::string last = std::to_string(std::min<int>(rows, 25));
+    EXPECT_EQ(screenOutput(), "\x1b[" + last + ";1H\r\ncalloscn: one\ncalloscn: two\n");
+  }
+}
+
+TEST_F(PtyTerminalTest, MessageElsewhereOrBeforeAnyScreenIsWrittenAsItIs) {
+  PseudoTerminal other;
+  ASSERT_TRUE(other.opened());
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  {
+    Console con;
+    clearScreen(con);
+    put(con, 1, 1, "drawn");
     Terminal t(files());
     t.finish(con);
     screenOutput();
-    t.moveBelowScreen();
-    EXPECT_EQ(screenOutput(), c.moved) << c.windowRows << " rows";
-    t.moveBelowScreen();
-    EXPECT_EQ(screenOutput(), "") << "moved once";
+    t.writeBelowScreen(other.terminal(), "another terminal\n");
+    t.writeBelowScreen(pipeFds[1], "a pipe\n");
   }
-}
+  close(pipeFds[1]);
+  EXPECT_EQ(screenOutput(), "") << "nothing on the screen's terminal";
+  EXPECT_EQ(other.screenOutput(), "another terminal\n");
+  EXPECT_EQ(readToEnd(pipeFds[0]), "a pipe\n");
+  close(pipeFds[0]);
 
-TEST_F(PtyTerminalTest, NothingIsMovedBeforeTheScreenWasDrawn) {
-  Console con;
-  put(con, 3, 1, "never cleared");
-  Terminal t(files());
-  t.writePlain("a failure report\r\n");
-  t.finish(con);
-  screenOutput();
-  t.moveBelowScreen();
-  EXPECT_EQ(screenOutput(), "");
-}
-
-TEST_F(PipeTerminalTest, NothingIsMovedWithoutATerminal) {
-  Console con;
-  clearScreen(con);
-  put(con, 1, 1, "screen");
+  // Before the screen is first cleared the terminal shows what it showed
+  // before the run, and plain lines go at its cursor.
+  Console never;
+  const int sameTerminal = dup(slave_);
   {
     Terminal t(files());
-    t.finish(con);
-    t.moveBelowScreen();
+    t.writePlain("\r\nFile not found\r\n");
+    t.finish(never);
+    t.writeBelowScreen(sameTerminal, "calloscn: the line\n");
   }
-  EXPECT_EQ(output(), "screen\n");
+  close(sameTerminal);
+  EXPECT_EQ(screenOutput(), "\r\nFile not found\r\ncalloscn: the line\n");
 }
 
 TEST_F(PtyTerminalTest, SignalRestoresTheTerminalAndEndsTheProcess) {

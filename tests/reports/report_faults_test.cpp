@@ -88,6 +88,7 @@ struct FaultCase {
   std::string report;  // the failure report's line
   int reportsReplaced;  // how many reports, in run order, were finished before the fault
   std::vector<int> directories;  // reports whose path names a directory
+  std::string errors;  // the line on standard error
 };
 
 void makeReadOnly(const std::string& path) {
@@ -128,20 +129,33 @@ std::vector<FaultCase> faultCases() {
   const std::string diskFull = "Disk full in line No line number in module CALLOSCN at address 0003:0028";
   const std::string openRefused =
       "Path/File access error in line No line number in module CALLOSCN at address 0003:0010";
+  // What the line on standard error says of the reports, by how many
+  // were replaced before the fault.
+  const std::string kept[] = {"no report was replaced", "CALLOSCN.LOG was replaced, both bulletins kept",
+                              "CALLOSCN.LOG and the plain bulletin were replaced, the colour bulletin kept"};
+  // A file-size limit stops a write with "file too large", the system's
+  // reason, which the failure report gives as "Disk full".
   return {
-      {"disk full at the statistics log", "", nothing, false, 64, 61, diskFull, 0, {}},
-      {"disk full at the plain bulletin", "", nothing, false, afterStatistics, 61, diskFull, 1, {}},
-      {"disk full at the colour bulletin", "", nothing, false, afterPlain, 61, diskFull, 2, {}},
+      {"disk full at the statistics log", "", nothing, false, 64, 61, diskFull, 0, {},
+       "calloscn: CALLOSCN.LOG: file too large (run error 61); " + kept[0] + "\n"},
+      {"disk full at the plain bulletin", "", nothing, false, afterStatistics, 61, diskFull, 1, {},
+       "calloscn: PLAIN.BBS (item 4): file too large (run error 61); " + kept[1] + "\n"},
+      {"disk full at the colour bulletin", "", nothing, false, afterPlain, 61, diskFull, 2, {},
+       "calloscn: COLOUR.BBS (item 5): file too large (run error 61); " + kept[2] + "\n"},
       {"disk full with the bulletins in a subdirectory", "BULL", nothing, false, afterStatistics, 61,
-       diskFull, 1, {}},
-      {"board directory read-only", "", boardReadOnly, true, 0, 75, openRefused, 0, {}},
-      {"bulletin directory read-only", "BULL", bulletinDirectoryReadOnly, true, 0, 75, openRefused, 1, {}},
+       diskFull, 1, {}, "calloscn: BULL/PLAIN.BBS (item 4): file too large (run error 61); " + kept[1] + "\n"},
+      {"board directory read-only", "", boardReadOnly, true, 0, 75, openRefused, 0, {},
+       "calloscn: CALLOSCN.LOG: permission denied (run error 75); " + kept[0] + "\n"},
+      {"bulletin directory read-only", "BULL", bulletinDirectoryReadOnly, true, 0, 75, openRefused, 1, {},
+       "calloscn: BULL/PLAIN.BBS (item 4): permission denied (run error 75); " + kept[1] + "\n"},
       {"CALLOSCN.LOG is a directory", "", replaceByDirectory(kStatistics), false, 0, 75, openRefused, 0,
-       {kStatistics}},
+       {kStatistics}, "calloscn: CALLOSCN.LOG: a directory, not a regular file (run error 75); " + kept[0] + "\n"},
       {"plain bulletin path names a directory", "", replaceByDirectory(kPlain), false, 0, 75, openRefused, 1,
-       {kPlain}},
+       {kPlain},
+       "calloscn: PLAIN.BBS (item 4): a directory, not a regular file (run error 75); " + kept[1] + "\n"},
       {"colour bulletin path names a directory", "BULL", replaceByDirectory(kColour), false, 0, 75,
-       openRefused, 2, {kColour}},
+       openRefused, 2, {kColour},
+       "calloscn: BULL/COLOUR.BBS (item 5): a directory, not a regular file (run error 75); " + kept[2] + "\n"},
   };
 }
 
@@ -164,7 +178,7 @@ void runFaultCase(const FaultCase& c) {
     }
 
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output << run.errors;
-    EXPECT_EQ(run.errors, "") << c.what;
+    EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
     for (int r = 0; r < 3; ++r) {
       const std::string path = board.dir / board.paths[r];

@@ -88,6 +88,7 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     int status;
     std::string report;                // the failure report's line
     std::vector<std::string> written;  // the reports finished before it
+    std::string errors;                // the line on standard error
   };
   auto withItem = [](void (*set)(Config&)) {
     Config c;
@@ -96,34 +97,49 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
   };
   const std::vector<Case> cases = {
       {"a board name of 32768 bytes", std::string(32768, 'B') + "\r\n" + afterName, 5,
-       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {},
+       "calloscn: CALLOSCN.CFG item 1: longer than 32767 characters (run error 5)\n"},
       {"a board name of a megabyte without a line end", std::string(1 << 20, 'B'), 5,
-       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {}},
+       "Illegal function call in line No line number in module CALLOSCN at address 0002:0020", {},
+       "calloscn: CALLOSCN.CFG item 1: longer than 32767 characters (run error 5)\n"},
       {"a quoted board name that never closes swallows every other item", "\"Harbour Light\r\n" + afterName, 62,
-       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {},
+       "calloscn: CALLOSCN.CFG: 1 item, 24 needed (run error 62)\n"},
       {"a quoted bulletin path that never closes swallows the number items after it",
        withItem([](Config& c) { c.colourBulletinPath = "\"COLOUR.BBS"; }), 62,
-       "Input past end of file in line No line number in module CALLOSCN at address 0002:0028", {}},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0028", {},
+       "calloscn: CALLOSCN.CFG: 5 items, 24 needed (run error 62)\n"},
       {"a CTRL-Z in the board name ends the file", withItem([](Config& c) { c.bbsName = "Harbour\x1aLight"; }), 62,
-       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {}},
+       "Input past end of file in line No line number in module CALLOSCN at address 0002:0020", {},
+       "calloscn: CALLOSCN.CFG: 1 item, 24 needed (run error 62)\n"},
+      // Control bytes come out as the glyphs code page 437 shows for them,
+      // here in UTF-8: none reaches the terminal.
       {"a control byte in the caller log path", withItem([](Config& c) { c.callerLogPath = "CALL\x01.LOG"; }), 64,
-       "Bad file name in line No line number in module CALLOSCN at address 0002:0010", {}},
+       "Bad file name in line No line number in module CALLOSCN at address 0002:0010", {},
+       "calloscn: caller log CALL\u263a.LOG (item 2): a control character is not allowed in a path (run error 64)\n"},
       {"an escape sequence in a bulletin path",
        withItem([](Config& c) { c.plainBulletinPath = "\x1b[2JPLAIN.BBS"; }), 64,
-       "Bad file name in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"}},
+       "Bad file name in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"},
+       "calloscn: \u2190[2JPLAIN.BBS (item 4): a control character is not allowed in a path (run error 64); "
+       "CALLOSCN.LOG was replaced, both bulletins kept\n"},
       {"an empty caller log path", withItem([](Config& c) { c.callerLogPath = ""; }), 52,
-       "Bad file name or number in line No line number in module CALLOSCN at address 0002:0010", {}},
+       "Bad file name or number in line No line number in module CALLOSCN at address 0002:0010", {},
+       "calloscn: caller log (item 2): the path is empty (run error 52)\n"},
       {"an empty plain bulletin path", withItem([](Config& c) { c.plainBulletinPath = ""; }), 52,
-       "Bad file name or number in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"}},
+       "Bad file name or number in line No line number in module CALLOSCN at address 0003:0010", {"CALLOSCN.LOG"},
+       "calloscn: plain bulletin (item 4): the path is empty (run error 52); CALLOSCN.LOG was replaced, both "
+       "bulletins kept\n"},
       {"an empty colour bulletin path", withItem([](Config& c) { c.colourBulletinPath = ""; }), 52,
        "Bad file name or number in line No line number in module CALLOSCN at address 0003:0010",
-       {"CALLOSCN.LOG", "PLAIN.BBS"}},
+       {"CALLOSCN.LOG", "PLAIN.BBS"},
+       "calloscn: colour bulletin (item 5): the path is empty (run error 52); CALLOSCN.LOG and the plain bulletin "
+       "were replaced, the colour bulletin kept\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     const ProgramRun run = runWith(dir, c.text);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
-    EXPECT_EQ(run.errors, "") << c.what;
+    EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
     std::vector<std::string> names = {"CALLERS.LOG", "CALLOSCN.CFG"};
     names.insert(names.end(), c.written.begin(), c.written.end());
@@ -140,18 +156,21 @@ struct NoFileCase {
   const char* what;
   void (*make)(const std::string& path);
   bool unprivileged;  // permissions must apply
+  const char* errors;  // the line on standard error
 };
 
 const NoFileCase kNoFileCases[] = {
-    {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
-    {"a named pipe without a writer", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false},
+    {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
+     "calloscn: CALLOSCN.CFG: a directory, not a regular file (run error 75)\n"},
+    {"a named pipe without a writer", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false,
+     "calloscn: CALLOSCN.CFG: a named pipe, not a regular file (run error 75)\n"},
     {"a file without read permission",
      [](const std::string& p) {
        std::ofstream(p, std::ios::binary) << Config{}.text();
        testing::giveToRunUser(p);
        ASSERT_EQ(chmod(p.c_str(), 0200), 0);
      },
-     true},
+     true, "calloscn: CALLOSCN.CFG: permission denied (run error 75)\n"},
 };
 
 void runNoFileCase(const NoFileCase& c) {
@@ -165,7 +184,7 @@ void runNoFileCase(const NoFileCase& c) {
   conditions.unprivileged = c.unprivileged;
   const ProgramRun run = runProgramWith(dir.path(), conditions);
   EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output << run.errors;
-  EXPECT_EQ(run.errors, "") << c.what;
+  EXPECT_EQ(run.errors, c.errors) << c.what;
   EXPECT_EQ(run.output, "\nPath/File access error in line No line number in module CALLOSCN at address 0002:0010\n")
       << c.what;
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << c.what;

@@ -59,6 +59,7 @@ struct Interrupted {
   int waitStatus = 0;
   std::string screen;        // what the child wrote to the terminal
   bool modesBack = false;    // the terminal is canonical and echoes again
+  std::string errors;        // what the child wrote to standard error
 };
 
 // Runs the board in dir in a child, on a pseudo-terminal or with
@@ -66,9 +67,12 @@ struct Interrupted {
 Interrupted interruptWritePhase(const ScratchDir& dir, int sig, int master, int slave) {
   int held[2];
   EXPECT_EQ(pipe2(held, O_CLOEXEC), 0);
+  int errors[2];
+  EXPECT_EQ(pipe2(errors, O_CLOEXEC), 0);
   const pid_t child = fork();
   if (child == 0) {
     close(held[0]);
+    dup2(errors[1], 2);
     gHeldPipe = held[1];
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave a core file
@@ -85,6 +89,7 @@ Interrupted interruptWritePhase(const ScratchDir& dir, int sig, int master, int 
     _exit(123);  // the run was not held
   }
   close(held[1]);
+  close(errors[1]);
   Interrupted result;
   std::vector<pollfd> fds = {{held[0], POLLIN, 0}};
   if (master >= 0) fds.push_back({master, POLLIN, 0});
@@ -104,6 +109,10 @@ Interrupted interruptWritePhase(const ScratchDir& dir, int sig, int master, int 
   close(held[0]);
   if (result.held) kill(child, sig);
   waitpid(child, &result.waitStatus, 0);
+  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    result.errors.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(errors[0]);
   if (slave >= 0) {
     termios after{};
     tcgetattr(slave, &after);
@@ -158,6 +167,12 @@ TEST(InterruptedRunTest, ASignalWhileReportsAreWrittenLeavesNoTemporaryFile) {
       EXPECT_NE(dir.read("CALLOSCN.LOG"), kOldStatistics) << "the report finished before stays";
       EXPECT_EQ(dir.read("BULLS/PLAIN.BBS"), kOldPlain);
       EXPECT_EQ(dir.read("COLOUR.BBS"), kOldColour);
+      const std::string signalWords = sig == SIGINT    ? "SIGINT (interrupt)"
+                                      : sig == SIGTERM ? "SIGTERM (terminated)"
+                                      : sig == SIGHUP  ? "SIGHUP (hangup)"
+                                                       : "SIGQUIT (quit)";
+      EXPECT_EQ(run.errors, "calloscn: BULLS\\PLAIN.BBS (item 4): ended by " + signalWords +
+                                "; CALLOSCN.LOG was replaced, both bulletins kept\n");
       if (onTerminal) {
         EXPECT_TRUE(run.modesBack);
         EXPECT_TRUE(run.screen.ends_with("\x1b[0m\x1b[?25h")) << "colours reset and the cursor shown";

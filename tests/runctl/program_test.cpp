@@ -123,13 +123,17 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     std::string config;
     int status;
     const char* report;
+    std::string errors;  // "{board}" stands for the board's directory
   } const cases[] = {
       {"no configuration file", "", 53,
-       "File not found in line No line number in module CALLOSCN at address 0002:0010"},
+       "File not found in line No line number in module CALLOSCN at address 0002:0010",
+       "calloscn: CALLOSCN.CFG: no such file in {board} (run error 53)\n"},
       {"23 items", "A\r\nB\r\n1\r\nC\r\nD\r\n1\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
-       62, "Input past end of file in line No line number in module CALLOSCN at address 0002:0028"},
+       62, "Input past end of file in line No line number in module CALLOSCN at address 0002:0028",
+       "calloscn: CALLOSCN.CFG: 23 items, 24 needed (run error 62)\n"},
       {"a node count beyond 16 bits", "A\r\nB\r\n99999\r\n", 6,
-       "Overflow in line No line number in module CALLOSCN at address 0002:0028"},
+       "Overflow in line No line number in module CALLOSCN at address 0002:0028",
+       "calloscn: CALLOSCN.CFG item 3: \"99999\" is out of range -32768 to 32767 (run error 6)\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -137,7 +141,9 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     const ProgramRun run = runProgram(dir.path());
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.output, "\n" + std::string(c.report) + "\n") << c.what;
-    EXPECT_EQ(run.errors, "") << c.what;
+    std::string errors = c.errors;
+    if (const std::size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
+    EXPECT_EQ(run.errors, errors) << c.what;
     EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
   }
 }
@@ -528,19 +534,24 @@ TEST(ProgramTest, VerboseRunCountsManyDistinctSpeedsExactly) {
 }
 
 // -v tells only of a log read to its end; a run stopped before that adds
-// nothing to standard error.
-TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsNothing) {
+// nothing to the one line that says why it stopped.
+TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsOnlyWhy) {
   const struct {
     const char* what;
     std::string config;
     std::string log;
     int status;
+    std::string why;  // the line on standard error, {board} for the board's directory
   } cases[] = {
-      {"no configuration file", "", kLog, 53},
+      {"no configuration file", "", kLog, 53, "calloscn: CALLOSCN.CFG: no such file in {board} (run error 53)\n"},
       {"a caller on node 5 of 4", testing::Config{}.text(),
-       kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1},
+       kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1,
+       "calloscn: CALLERS.LOG line 4: node 5, but item 3 allows 4 (stop 1); the line reads "
+       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
       {"month 00 on a counted entry", testing::Config{}.text(),
-       kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20},
+       kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20,
+       "calloscn: CALLERS.LOG line 4: date 00-12-95 has month 0 (stop 20); the line reads "
+       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"\n"},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -548,7 +559,9 @@ TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsNothing) {
     dir.write("CALLERS.LOG", c.log);
     const testing::ProgramRun run = testing::runProgram(dir.path(), {"-v"});
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.errors, "") << c.what;
+    std::string why = c.why;
+    if (const std::size_t at = why.find("{board}"); at != std::string::npos) why.replace(at, 7, dir.path());
+    EXPECT_EQ(run.errors, why) << c.what;
   }
 }
 
@@ -571,7 +584,9 @@ TEST(ProgramTest, VerboseRunTellsWhatItSawThoughAReportFails) {
             "calloscn: earliest date                 01-01-1995\n"
             "calloscn: latest date                   02-29-1996\n"
             "calloscn: speeds that no slot holds, most calls first:\n"
-            "calloscn:    31200 baud  1 call\n");
+            "calloscn:    31200 baud  1 call\n"
+            "calloscn: NODIR\\PLAIN.BBS (item 4): directory NODIR not found (stop 76); CALLOSCN.LOG was replaced, "
+            "both bulletins kept\n");
 }
 
 // Every line of --help fits an 80-column terminal.

@@ -166,8 +166,37 @@ TEST(TerminalRunTest, VerboseSummaryFollowsTheFinalScreen) {
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
 
+// The rows a line fills in an 80-column pane.
+std::vector<std::string> paneRows(const std::string& line) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < line.size(); at += 80) rows.push_back(line.substr(at, 80));
+  return rows;
+}
+
+// The pane after the line on standard error: with a screen drawn, the line
+// starts below the screen's last row, so the screen scrolls up by the line
+// end before the line and by the rows the line fills, and the line's own
+// line end leaves the cursor on an empty last row; without one, the line
+// follows the failure report's plain lines.
+std::vector<std::string> paneAfterTheLine(const std::vector<std::string>& screen, bool drawn, int lastRow,
+                                          const std::string& line) {
+  const std::vector<std::string> lineRows = paneRows(line);
+  std::vector<std::string> pane;
+  if (drawn) {
+    pane.assign(screen.begin() + static_cast<std::ptrdiff_t>(lineRows.size() + 1), screen.end());
+    pane.insert(pane.end(), lineRows.begin(), lineRows.end());
+    pane.push_back("");
+  } else {
+    pane.assign(screen.begin(), screen.begin() + lastRow);
+    pane.insert(pane.end(), lineRows.begin(), lineRows.end());
+    pane.resize(25);
+  }
+  return pane;
+}
+
 // The stop screens and the failure report as the pane shows them at the
-// end, every row; rows not listed are empty.
+// end, every row, with the line on standard error below them; rows not
+// listed are empty.
 TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
@@ -177,6 +206,8 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
     bool pressKeys;
     int status;
     std::vector<std::pair<int, std::string>> rows;  // row number (from 1), text
+    std::string line;  // on standard error; "{board}" stands for the board's directory
+    bool drawn = true;  // the screen was cleared and drawn
   };
   const std::string pathStop13 = std::string(10, ' ') + "ERROR WAS CAUSED BY EITHER INCORRECT INPUT FILE PATHS & OR";
   const std::string pathStop14 = std::string(10, ' ') + "NAME OR OUTPUT FILE PATHS & OR NAMES, RECHECK CALLOSCN.CFG";
@@ -197,33 +228,40 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
        {{10, stopTitle},
         {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 53 <<<"},
         {13, pathStop13},
-        {14, pathStop14}}},
+        {14, pathStop14}},
+       "calloscn: caller log NOSUCH.LOG (item 2): no such file in {board} (stop 53)"},
       {"caller log in a missing directory", [](Config& c, std::string&) { c.callerLogPath = "NODIR\\CALLERS.LOG"; },
        true, false, 76,
        {{10, stopTitle},
         {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 76 <<<"},
         {13, pathStop13},
-        {14, pathStop14}}},
+        {14, pathStop14}},
+       "calloscn: caller log NODIR\\CALLERS.LOG (item 2): directory NODIR not found (stop 76)"},
       {"lead-in choice 7", [](Config& c, std::string&) { c.leadInChoice = "7"; }, true, false, 20,
        {{10, stopTitle},
         {11, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: 20 <<<"},
         {13, pathStop13},
-        {14, pathStop14}}},
+        {14, pathStop14}},
+       "calloscn: CALLOSCN.CFG item 6: lead-in choice 7, but 5 is the highest (stop 20)"},
       {"a caller on node 5 of 4",
        [](Config&, std::string& log) { log += logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"); }, true,
        false, 1,
        {{10, stopTitle},
         {13, std::string(8, ' ') + "ERROR CAUSED BY INCORRECT NUMBER OF NODES, EITHER IN ACTUAL LOG"},
-        {14, std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!"}}},
+        {14, std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!"}},
+       "calloscn: CALLERS.LOG line 3: node 5, but item 3 allows 4 (stop 1); the line reads \"NODE FIVE called at "
+       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\""},
       {"no configuration file, a key pressed at the prompt", nullptr, false, true, 53,
        {{2, "File not found in line No line number in module CALLOSCN at address 0002:0010"},
-        {4, "Hit any key to return to system"}}},
+        {4, "Hit any key to return to system"}},
+       "calloscn: CALLOSCN.CFG: no such file in {board} (run error 53)", false},
       {"an empty caller log path, a key pressed at the prompt",
        [](Config& c, std::string&) { c.callerLogPath = ""; }, true, true, 52,
        withTitle({{9, " Retrieving Data from log"},
                   {11, "Bad file name or number in line No line number in module CALLOSCN at address 000"},
                   {12, "2:0010"},
-                  {14, "Hit any key to return to system"}})},
+                  {14, "Hit any key to return to system"}}),
+       "calloscn: caller log (item 2): the path is empty (run error 52)"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -234,8 +272,11 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
     dir.write("CALLERS.LOG", log);
     const PaneRun run = runInTmux(dir, c.pressKeys);
     EXPECT_EQ(run.status, c.status) << c.what;
-    std::vector<std::string> expected(25);
-    for (const auto& [row, text] : c.rows) expected[static_cast<std::size_t>(row - 1)] = text;
+    std::vector<std::string> screen(25);
+    for (const auto& [row, text] : c.rows) screen[static_cast<std::size_t>(row - 1)] = text;
+    std::string line = c.line;
+    if (const std::size_t at = line.find("{board}"); at != std::string::npos) line.replace(at, 7, dir.path());
+    const std::vector<std::string> expected = paneAfterTheLine(screen, c.drawn, c.rows.back().first, line);
     for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], expected[r]) << c.what << ": row " << r + 1;
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "support/run_errors.h"
@@ -212,6 +213,134 @@ TEST(ItemReader, TextViewMatchesText) {
   EXPECT_TRUE(reader.atEnd());
 }
 
+// Where a place of the file lies: the line, counted as the reader ends
+// lines, and the line's text around the place. Each case finds the first
+// "X" in the items (or the plain stretches) as the reader gives them.
+struct PlaceCase {
+  const char* what;
+  std::string bytes;
+  bool stretch;  // look in takePlainStretch's stretches, else in items
+  std::uint64_t line;
+  std::string text;
+  bool cutBefore = false;
+  bool cutAfter = false;
+};
+
+std::optional<LinePlace> placeOfX(const std::string& bytes, bool stretch) {
+  TempDir dir;
+  writeFile(dir / "log.txt", bytes);
+  ItemReader reader;
+  reader.open(dir / "log.txt");
+  for (;;) {
+    if (stretch) {
+      const std::string_view s = reader.takePlainStretch();
+      if (s.find('X') != std::string_view::npos) return reader.placeOf(s.data() + s.find('X'));
+      if (!s.empty()) continue;
+    }
+    if (reader.atEnd()) return std::nullopt;
+    const std::string_view item = reader.readTextView();
+    if (item.find('X') != std::string_view::npos) return reader.placeOf(item.data() + item.find('X'));
+  }
+}
+
+TEST(ItemReader, PlaceOfAByteItReturned) {
+  // Items of 99 bytes, the bytes before a place that the second look
+  // (64 KiB at a time) or the reader's refill (256 KiB) must cross.
+  auto items = [](std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += bytes.size() % 100 == 99 ? ',' : 'a';
+    return bytes;
+  };
+  const std::string chunk = items(65535);
+  const std::string refill = items(262140);
+  const std::vector<PlaceCase> cases = {
+      {"CR LF lines", "one\r\ntwo\r\nthe X here\r\nfour\r\n", false, 3, "the X here"},
+      {"LF lines", "one\ntwo\nthe X here\nfour\n", true, 3, "the X here"},
+      {"lone CRs", "one\rtwo\rthe X here\r", false, 3, "the X here"},
+      {"every kind of line end", "a\r\n\n\r\r\nb\n\rX", false, 7, "X"},
+      {"the second item of a line", "first,second X,third\r\nnext\r\n", false, 1, "first,second X,third"},
+      {"a quoted item across a line end", "\"one\r\ntwo X\"\r\n", false, 2, "two X\""},
+      {"CR LF split between two looks", chunk + "\r\nX\r\n", false, 2, "X"},
+      {"a lone CR at the end of a look", chunk + "\rX\r\n", false, 2, "X"},
+      {"NULs before the place, in a copied item", "ab\r\n\0d\0\0X\0y\r\n"s, false, 2, "dXy"},
+      {"an item across a refill of the buffer", refill + "\r\n0123456789X\r\n", false, 2, "0123456789X"},
+      {"a long line, cut on both sides", std::string(100, 'p') + "X" + std::string(100, 'q') + "\n", true, 1,
+       std::string(60, 'p') + "X" + std::string(79, 'q'), true, true},
+      {"the line ends where the text would be cut", "X" + std::string(79, 'q') + "\n", true, 1,
+       "X" + std::string(79, 'q')},
+      {"one byte more is cut", "X" + std::string(80, 'q') + "\n", true, 1, "X" + std::string(79, 'q'), false, true},
+      {"CTRL-Z ends the text", "X abc\x1a rest\r\n", false, 1, "X abc"},
+      {"the end of the file ends the text", "a\r\nX abc", false, 2, "X abc"},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<LinePlace> place = placeOfX(c.bytes, c.stretch);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->line, c.line);
+    EXPECT_EQ(place->text, c.text);
+    EXPECT_EQ(place->cutBefore, c.cutBefore);
+    EXPECT_EQ(place->cutAfter, c.cutAfter);
+  }
+}
+
+TEST(ItemReader, NoPlaceForBytesItDidNotReturn) {
+  TempDir dir;
+  writeFile(dir / "log.txt", "a,b\r\n");
+  ItemReader reader;
+  EXPECT_FALSE(reader.placeOf("a").has_value()) << "not open";
+  reader.open(dir / "log.txt");
+  const std::string elsewhere = "a";
+  EXPECT_FALSE(reader.placeOf(elsewhere.data()).has_value());
+  const std::string_view a = reader.readTextView();
+  EXPECT_EQ(reader.placeOf(a.data())->line, 1u);
+  reader.close();
+  EXPECT_FALSE(reader.placeOf(a.data()).has_value()) << "closed";
+}
+
+// The item refused as longer than the text limit is placed where it
+// begins, however far the reader got into it.
+TEST(ItemReader, PlaceOfTheRefusedItem) {
+  std::string quotedLines;
+  for (int i = 0; i < 20000; ++i) quotedLines += "x\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint64_t line;
+  } cases[] = {
+      {"within the buffer", "ok\n\r" + std::string(40000, 'a') + "\r\n", 3},
+      {"across refills", "ok\r\n" + std::string(300000, 'b'), 2},
+      {"a quoted item over many lines", "ok\r\n  \"" + quotedLines, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir / "log.txt", c.bytes);
+    ItemReader reader;
+    reader.open(dir / "log.txt");
+    EXPECT_FALSE(reader.placeOfRefusedItem().has_value()) << "none refused yet";
+    EXPECT_EQ(reader.readText(), "ok");
+    if (c.line == 3) {
+      EXPECT_EQ(reader.readText(), "") << "the empty line between";
+    }
+    EXPECT_EQ(errorOf([&] { reader.readText(); }), 5);
+    const std::optional<LinePlace> place = reader.placeOfRefusedItem();
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->line, c.line);
+  }
+}
+
+TEST(ItemReader, LastNumberItemNamesTheOneThatCouldNotBeTaken) {
+  TempDir dir;
+  writeFile(dir / "items.txt", "12, 99999 ,1E39,7%x\r\n");
+  ItemReader reader;
+  reader.open(dir / "items.txt");
+  EXPECT_EQ(reader.readInteger(), 12);
+  EXPECT_EQ(errorOf([&] { reader.readInteger(); }), 6);
+  EXPECT_EQ(reader.lastNumberItem(), "99999");
+  EXPECT_EQ(errorOf([&] { reader.readSingle(); }), 6);
+  EXPECT_EQ(reader.lastNumberItem(), "1E39");
+}
+
 // Tests of the error paths of opening, reading and closing follow.
 
 TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
@@ -269,6 +398,11 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
     };
     ItemReader reader;
     expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
+    try {
+      reader.open(dir / "a.txt");
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.systemError, c.err) << "the system's answer, for the line that explains the failure";
+    }
     EXPECT_TRUE(isClosed(reader));
   }
 }
@@ -311,6 +445,12 @@ TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
       return -1;
     };
     expectRunError([&] { reader.readText(); }, 75, Site::readerByte);
+    try {
+      reader.readInteger();
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.site, Site::readerByte);
+      EXPECT_EQ(e.systemError, EIO) << "kept through the number reads";
+    }
   }
   // Still open: the item that could not be read is read now.
   EXPECT_EQ(reader.readText(), "a");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/current_directory.h"
@@ -90,6 +91,39 @@ TEST_F(PathsTest, MissingDirectoryIsPathNotFound) {
         "nosuch\\"}) {
     SCOPED_TRACE(configured);
     EXPECT_EQ(errorOf(configured), 76);
+  }
+}
+
+// The directory that hostPath stops at, for the line that tells the sysop
+// which one is missing: mapped as far as it maps, then as written.
+TEST_F(PathsTest, MissingDirectoryNamesTheOneNotFound) {
+  InDirectory inBoard(dir.path());
+  const struct {
+    std::string configured;
+    std::string missing;
+    int systemError;  // carried by hostPath's error 76
+  } cases[] = {
+      {"NOSUCH\\CALLS.TXT", "NOSUCH", ENOENT},
+      {"logs\\NoSuch\\x", "Logs/NoSuch", ENOENT},
+      {"plain.txt\\x", "plain.txt", ENOTDIR},
+      {"C:\\calloscn-no-such-dir\\x", "/calloscn-no-such-dir", ENOENT},
+      {"nosuch\\", "nosuch", ENOENT},
+      {"LOGS\\CALLS.TXT", "", 0},  // found
+      {"logs\\NEW.TXT", "", 0},    // a new file in a directory that is there
+      {"", "", 0},                  // refused for another reason
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configured);
+    EXPECT_EQ(missingDirectory(c.configured), c.missing);
+    if (c.systemError != 0) {
+      try {
+        hostPath(c.configured);
+        ADD_FAILURE() << "no error";
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.number, 76);
+        EXPECT_EQ(e.systemError, c.systemError);
+      }
+    }
   }
 }
 

@@ -23,6 +23,13 @@ void secondCleanup() {
   ssize_t n = ::write(gTrail, "second ", 7);
   (void)n;
 }
+// Writes the number of the signal being handled, as two digits.
+void signalCleanup() {
+  const int sig = SignalCleanup::handledSignal();
+  const char digits[2] = {static_cast<char>('0' + sig / 10), static_cast<char>('0' + sig % 10)};
+  ssize_t n = ::write(gTrail, digits, 2);
+  (void)n;
+}
 
 struct ChildEnd {
   int status = -1;
@@ -68,6 +75,23 @@ TEST(SignalCleanup, EveryHeldCleanupRunsAndTheSignalEndsTheProcess) {
     ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
     EXPECT_EQ(WTERMSIG(end.status), sig);
     EXPECT_TRUE(end.trail == "first second " || end.trail == "second first ") << end.trail;
+  }
+}
+
+TEST(SignalCleanup, AnActionKnowsWhichSignalIsHandled) {
+  EXPECT_EQ(SignalCleanup::handledSignal(), 0) << "no signal outside the handler";
+  const struct {
+    int sig;
+    const char* digits;
+  } cases[] = {{SIGINT, "02"}, {SIGTERM, "15"}, {SIGHUP, "01"}, {SIGQUIT, "03"}};
+  for (const auto& c : cases) {
+    const ChildEnd end = inChild([&c] {
+      SignalCleanup cleanup(signalCleanup);
+      raise(c.sig);
+      _exit(0);
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
+    EXPECT_EQ(end.trail, c.digits);
   }
 }
 

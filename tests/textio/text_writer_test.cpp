@@ -255,6 +255,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
     const char* what;
     std::function<void()> inject;
     int number;
+    int systemError;  // the errno the error carries for the line that explains it
   };
   static int injected;
   const std::vector<Case> cases = {
@@ -266,7 +267,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       75},
+       75, EIO},
       {"write EDQUOT",
        [] {
          injected = EDQUOT;
@@ -275,9 +276,9 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       61},
+       61, EDQUOT},
       {"write accepts nothing",
-       [] { sysCalls().write = [](int, const void*, size_t) -> ssize_t { return 0; }; }, 61},
+       [] { sysCalls().write = [](int, const void*, size_t) -> ssize_t { return 0; }; }, 61, ENOSPC},
       {"fsync EIO",
        [] {
          sysCalls().fsync = [](int) {
@@ -285,7 +286,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       75},
+       75, EIO},
       {"fsync ENOSPC",
        [] {
          sysCalls().fsync = [](int) {
@@ -293,7 +294,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       61},
+       61, ENOSPC},
       {"close EIO",
        [] {
          sysCalls().close = [](int fd) {
@@ -302,7 +303,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       75},
+       75, EIO},
       {"rename EACCES",
        [] {
          sysCalls().rename = [](const char*, const char*) {
@@ -310,7 +311,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       75},
+       75, EACCES},
       {"rename EBUSY",
        [] {
          sysCalls().rename = [](const char*, const char*) {
@@ -318,7 +319,7 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
            return -1;
          };
        },
-       70},
+       70, EBUSY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,7 +327,13 @@ TEST_F(WriterFailure, FailuresOfEachStepOfTheReplacement) {
     writer.open(dir / "report.txt");
     writer.write("the new report\r\n");
     c.inject();
-    EXPECT_EQ(errorOf([&] { writer.close(); }), c.number);
+    try {
+      writer.close();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.systemError, c.systemError);
+    }
     sysCalls() = realSysCalls();
     EXPECT_TRUE(isClosed(writer));
     expectOldReportAlone();
@@ -356,6 +363,11 @@ TEST_F(WriterFailure, OpenFailuresFollowTheFileSystemsAnswer) {
     };
     TextWriter writer;
     expectRunError([&] { writer.open(dir / "report.txt"); }, c.number, Site::writerOpen);
+    try {
+      writer.open(dir / "report.txt");
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.systemError, c.err) << "the system's answer, for the line that explains the failure";
+    }
     EXPECT_TRUE(isClosed(writer));
     expectOldReportAlone();
   }
