@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
-  if (!options.verbose) return calloscn::runStatistics(console, terminal);
+  if (!options.verbose) return calloscn::runStatistics(console, terminal, nullptr, options.outputs);
   calloscn::RunSummary summary;
-  const int status = calloscn::runStatistics(console, terminal, &summary);
+  const int status = calloscn::runStatistics(console, terminal, &summary, options.outputs);
   calloscn::writeVerboseSummary(terminal, summary);
   return status;
 }

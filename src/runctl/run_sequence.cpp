@@ -50,15 +50,18 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
 }
 
 // Steps 3 to 11 of the run, under the armed trap.
-void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary* summary) {
+void runArmed(const Settings& settings, const ExtraOutputs& outputs, Console& con, Terminal& term,
+              RunSummary* summary) {
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
   term.show(con);
 
   Tallies tallies;
+  ScanObservations seenForOutputs;
+  ScanObservations* const seen =
+      summary ? &summary->seen : outputs.needObservations() ? &seenForOutputs : nullptr;
   const FileIdentity callerLog = scanCallerLog(
-      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); },
-      summary ? &summary->seen : nullptr);
+      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, seen);
   if (summary) {
     summary->logReadToEnd = true;
     summary->tallies = tallies;
@@ -68,7 +71,7 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary
   showCompletionLine(con);
   term.show(con);
 
-  refuseReportsOverInputs(reports, {callerLog, settings.configFile});
+  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(outputs, reports));
 
   writeStatisticsLog(reports, tallies);
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
@@ -76,6 +79,7 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunSummary
   showBulletin(con, term, reports.plainBulletinPath);
   term.pauseForKey(con, 1);
   writeColourBulletin(reports, figures, tallies);
+  writeExtraOutputs(outputs, reports, figures, tallies, seen);
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -124,7 +128,7 @@ int failureReport(Console& con, Terminal& term, const RunError& error) {
   return error.number;
 }
 
-int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
+int runStatistics(Console& con, Terminal& term, RunSummary* summary, const ExtraOutputs& outputs) {
   // Held until the run has ended. A run that waits says so on a plain line,
   // as the screen has not been drawn yet; a board operator who starts a run
   // beside a scheduled one then knows why nothing happens.
@@ -141,7 +145,7 @@ int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
   // The trap is armed from here on: every failure is dispatched once.
   int status = 0;
   try {
-    runArmed(settings, con, term, summary);
+    runArmed(settings, outputs, con, term, summary);
   } catch (const StopRun& stop) {
     if (stop.screen == StopScreen::node) {
       drawNodeStopScreen(con);
