@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     // A scan that notes what it sees counts the same, and notes every
-    // entry that no slot counts under some speed.
+    // entry under some speed: those that no slot counts apart from those
+    // that a slot counts, each of these once.
     Console noting;
     clearScreen(noting);
     ScanObservations seen;
@@ -183,6 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t uncounted = 0;
     for (const auto& speed : seen.uncountedSpeeds) uncounted += speed.second;
     if (noted.ending == 0 && uncounted != noted.tallies.callersSeen - noted.tallies.acceptedCalls) std::abort();
+    std::int64_t counted = 0;
+    for (const auto& speed : seen.countedSpeeds) counted += speed.second;
+    if (noted.ending == 0 && counted != noted.tallies.acceptedCalls) std::abort();
     if ((seen.earliestDay == 0) != (seen.latestDay == 0) || seen.earliestDay > seen.latestDay) std::abort();
   }
 

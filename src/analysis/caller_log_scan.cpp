@@ -171,22 +171,28 @@ constexpr int kEntriesPerFrame = 4096;
 // out once and kept, keyed by its six characters.
 struct ScanContext::SpeedCache {
   std::array<SpeedMatch, 256> places{};
-  // For a verbose run: the entries that no slot counts, by place, since the
-  // piece there was put in. Apart from the matches, so that the places of
-  // a run that notes nothing are as small as they can be.
-  std::array<std::int64_t, 256> uncountedCalls{};
+  // For a run with observations: the entries of the piece at each place,
+  // since it was put in. Apart from the matches, so that the places of a
+  // run that notes nothing are as small as they can be.
+  std::array<std::int64_t, 256> notedCalls{};
 
   // The place of a speed piece, by its key.
   static std::size_t placeOf(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
 
-  // Gives the uncounted entries of the piece at place to the observations.
-  // Two pieces may collide on one place, so this is done whenever a piece
-  // is put in where another was; the counts stay exact however many
-  // distinct speeds a log holds.
+  // Gives the entries of the piece at place to the observations, as
+  // counted or uncounted by whether a slot holds its speed. Two pieces may
+  // collide on one place, so this is done whenever a piece is put in where
+  // another was; the counts stay exact however many distinct speeds a log
+  // holds.
   void handOver(std::size_t place, ScanObservations& observations) {
-    if (uncountedCalls[place] == 0) return;
-    observations.noteSpeed(places[place].baud, uncountedCalls[place]);
-    uncountedCalls[place] = 0;
+    if (notedCalls[place] == 0) return;
+    const SpeedMatch& speed = places[place];
+    if (speed.slots == 0) {
+      observations.noteSpeed(speed.baud, notedCalls[place]);
+    } else {
+      observations.noteCountedSpeed(speed.baud, notedCalls[place]);
+    }
+    notedCalls[place] = 0;
   }
 };
 
@@ -228,7 +234,7 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
   SpeedMatch uncached;
   const SpeedMatch* speed = &uncached;
-  std::int64_t* uncountedCalls = nullptr;
+  std::int64_t* notedCalls = nullptr;
   if (p + kFieldsEnd <= item.size()) {
     const char* at = item.data() + p + kSpeed.offset;
     const std::uint64_t key = p + kWideSpeedEnd <= item.size() ? wideSpeedKey(at) : narrowSpeedKey(at);
@@ -242,15 +248,15 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
       cached.used = true;
     }
     speed = &cached;
-    uncountedCalls = &cache.uncountedCalls[place];
+    notedCalls = &cache.notedCalls[place];
   } else {
     uncached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
   if (speed->slots == 0) {  // speed 0, or no slot holds it
     if (seen) {
-      if (uncountedCalls) {
-        ++*uncountedCalls;
+      if (notedCalls) {
+        ++*notedCalls;
       } else {
         seen->noteSpeed(speed->baud, 1);
       }
@@ -274,6 +280,13 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
     dayIndex = readDate(item, p, record);
   }
   countAcceptedCall(*speed, record.node, record.hour, dayIndex, context, tallies);
+  if (seen) {
+    if (notedCalls) {
+      ++*notedCalls;
+    } else {
+      seen->noteCountedSpeed(speed->baud, 1);
+    }
+  }
   return record;
 }
 
@@ -315,10 +328,11 @@ inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tall
   if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
   if constexpr (kNoting) context.observations->noteDate(month, day, year);
   if (!accepted) {
-    if constexpr (kNoting) ++cache.uncountedCalls[place];
+    if constexpr (kNoting) ++cache.notedCalls[place];
     return true;
   }
   countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
+  if constexpr (kNoting) ++cache.notedCalls[place];
   return true;
 }
 

@@ -41,8 +41,8 @@ struct CallRecord {
 
 // What the scan needs besides the tallies: the settings, the progress
 // display with the print forms of the configured speeds made once, what
-// the scan has learnt of the speed pieces met so far, and for a verbose run
-// where it notes what it sees.
+// the scan has learnt of the speed pieces met so far, and for a run that
+// tells of the log (-v, --json) where it notes what it sees.
 class ScanContext {
   // What each speed piece met so far means; the scan's own (its .cpp).
   struct SpeedCache;
@@ -62,8 +62,8 @@ class ScanContext {
   // For the scan alone: the cache's type is complete only in its .cpp.
   SpeedCache& speedCache();
 
-  // The uncounted entries of each speed are counted in the speed cache as
-  // they come, and go to the observations when a speed leaves the cache;
+  // The entries of each speed are counted in the speed cache as they
+  // come, and go to the observations when a speed leaves the cache;
   // this hands over those of the speeds still in it. Called once, after the
   // last entry; nothing without observations.
   void handOverCounts();

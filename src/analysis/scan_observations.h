@@ -1,9 +1,10 @@
 #pragma once
-// What a verbose run tells the board operator of the caller log beyond the
-// tallies: the speeds that no slot holds, so that the eight slots can be
-// chosen from the speeds the board's callers really use, and the span of
-// the entries' dates. Only a verbose run gathers them; the reports never
-// read them.
+// What a run tells of the caller log beyond the tallies: the speeds that no
+// slot holds, so that the eight slots can be chosen from the speeds the
+// board's callers really use, every speed with its entries for the JSON
+// tallies, and the span of the entries' dates. Only a run that tells of
+// them (-v, --json) gathers them; the bulletins and the statistics log
+// never read them.
 
 #include <cstdint>
 #include <map>
@@ -21,10 +22,23 @@ struct ScanObservations {
   // 0 for a blank, missing or zero piece. Equal values are one speed, however
   // the pieces write them ("  2400", "2400  ", "002400").
   std::map<float, std::int64_t> uncountedSpeeds;
+  // Every entry that a slot counts, by its speed's value, each entry once
+  // however many slots hold that rate. No speed is in both maps, as
+  // whether a slot holds a speed depends on its value alone.
+  std::map<float, std::int64_t> countedSpeeds;
   CalendarDay earliestDay = 0;  // 0: no entry had a real date
   CalendarDay latestDay = 0;
 
   void noteSpeed(float baud, std::int64_t calls) { uncountedSpeeds[baud] += calls; }
+  void noteCountedSpeed(float baud, std::int64_t calls) { countedSpeeds[baud] += calls; }
+
+  // Every entry by its speed's value, counted by a slot or not: the calls
+  // add up to the entries noted.
+  std::map<float, std::int64_t> everySpeed() const {
+    std::map<float, std::int64_t> every = uncountedSpeeds;
+    for (const auto& [baud, calls] : countedSpeeds) every[baud] += calls;
+    return every;
+  }
 
   // An entry's date from its pieces of blanks and digits (-1 for any other
   // piece): counted when it names a real day, month 1 ... 12 and a day that

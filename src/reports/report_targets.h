@@ -5,6 +5,8 @@
 // be gone for good, and a run that then ended normally would hide it.
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "reports/report_settings.h"
 #include "textio/file_identity.h"
@@ -12,11 +14,13 @@
 namespace calloscn {
 
 // RunError 55 ("File already open", at the writer's opening) when
-// CALLOSCN.LOG or either bulletin, found as the text writer finds it
-// (the path mapped, links followed), is one of the inputs. Raises nothing
-// else: a report path with another fault is left to fail where it is
-// written, after the reports before it. The two bulletins may name one
+// CALLOSCN.LOG, either bulletin or one of the further files the run writes
+// (moreTargets: the JSON tallies, the pictures), found as the text writer
+// finds it (the path mapped, links followed), is one of the inputs. Raises
+// nothing else: a report path with another fault is left to fail where it
+// is written, after the reports before it. The two bulletins may name one
 // file.
-void refuseReportsOverInputs(const ReportSettings& settings, std::initializer_list<FileIdentity> inputs);
+void refuseReportsOverInputs(const ReportSettings& settings, std::initializer_list<FileIdentity> inputs,
+                             const std::vector<std::string>& moreTargets = {});
 
 }  // namespace calloscn

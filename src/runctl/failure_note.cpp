@@ -323,14 +323,16 @@ std::string lineReads(const LinePlace& place, const GlyphTable& glyphs) {
 }
 
 // A report: its path, the item that names it, and what it is. A report is
-// named by its path; the role is said only where the path is empty.
+// named by its path; the role is said only where the path is empty, or
+// always for a file that the command line names (an option, no item).
 struct Report {
   std::string_view path;
   int item;
   std::string_view role;
+  bool optionNamed = false;
 
   std::string name(const GlyphTable& glyphs) const {
-    return fileName(path.empty() ? role : std::string_view(), path, item, glyphs);
+    return fileName(path.empty() || optionNamed ? role : std::string_view(), path, item, glyphs);
   }
 };
 
@@ -339,6 +341,8 @@ Report reportInHand(const RunProgress& progress) {
   switch (progress.step) {
     case RunStep::statisticsLog: return {kStatisticsLogName, 0, "statistics log"};
     case RunStep::plainBulletin: return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
+    case RunStep::pictures: return {progress.extraPath, 0, "--png", true};
+    case RunStep::jsonTallies: return {progress.extraPath, 0, "--json", true};
     default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
   }
 }

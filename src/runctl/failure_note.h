@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "analysis/caller_log_scan.h"
 #include "console/cp437.h"
@@ -39,6 +40,8 @@ enum class RunStep {
   statisticsLog,    // writing CALLOSCN.LOG
   plainBulletin,    // writing the plain bulletin of item 4, then showing it
   colourBulletin,   // writing the colour bulletin of item 5, then showing it
+  pictures,         // writing the pictures of --png into extraPath
+  jsonTallies,      // writing the JSON tallies of --json to extraPath
 };
 
 // What the run has done so far.
@@ -49,6 +52,7 @@ struct RunProgress {
   ScanFault scanFault;                 // the entry or item the scan ended on
   FileIdentity callerLog;              // once scanned
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
+  std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
   // Told of each step and each report replaced (the line for a signal is
   // made ready then).
   std::function<void(const RunProgress&)> onChange;
@@ -56,6 +60,10 @@ struct RunProgress {
   void enter(RunStep next) {
     step = next;
     if (onChange) onChange(*this);
+  }
+  void enter(RunStep next, std::string path) {
+    extraPath = std::move(path);
+    enter(next);
   }
   void reportReplaced() {
     ++reportsReplaced;

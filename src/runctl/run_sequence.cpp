@@ -53,8 +53,8 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
 
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
 // steps, for the line that explains a run that ends early.
-void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgress& progress,
-              RunSummary* summary) {
+void runArmed(const Settings& settings, const ExtraOutputs& outputs, Console& con, Terminal& term,
+              RunProgress& progress, RunSummary* summary) {
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
@@ -62,9 +62,12 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgres
 
   progress.enter(RunStep::scanning);
   Tallies tallies;
+  ScanObservations seenForOutputs;
+  ScanObservations* const seen =
+      summary ? &summary->seen : outputs.needObservations() ? &seenForOutputs : nullptr;
   const FileIdentity callerLog = scanCallerLog(
-      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); },
-      summary ? &summary->seen : nullptr, &progress.scanFault);
+      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
+      &progress.scanFault);
   progress.callerLog = callerLog;
   if (summary) {
     summary->logReadToEnd = true;
@@ -76,7 +79,7 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgres
   term.show(con);
 
   progress.enter(RunStep::checkingReports);
-  refuseReportsOverInputs(reports, {callerLog, settings.configFile});
+  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(outputs, reports));
 
   progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
@@ -90,6 +93,7 @@ void runArmed(const Settings& settings, Console& con, Terminal& term, RunProgres
   progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
   progress.reportReplaced();
+  writeExtraOutputs(outputs, reports, figures, tallies, seen, progress);
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -142,7 +146,8 @@ namespace {
 
 // The run from the configuration on, up to its end on the screen: how it
 // ended, with progress telling how far it got.
-RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress& progress, RunSummary* summary) {
+RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress& progress, RunSummary* summary,
+                   const ExtraOutputs& outputs) {
   using Screen = RunEnding::Screen;
   try {
     settings = loadSettings(&progress.config);
@@ -154,7 +159,7 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
   // The trap is armed from here on: every failure is dispatched once.
   try {
-    runArmed(settings, con, term, progress, summary);
+    runArmed(settings, outputs, con, term, progress, summary);
   } catch (const StopRun& stop) {
     if (stop.screen == StopScreen::node) {
       drawNodeStopScreen(con);
@@ -179,7 +184,7 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
-int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
+int runStatistics(Console& con, Terminal& term, RunSummary* summary, const ExtraOutputs& outputs) {
   Settings settings;
   RunProgress progress;
   RunEnding ending;
@@ -195,7 +200,7 @@ int runStatistics(Console& con, Terminal& term, RunSummary* summary) {
     const RunLock lock(kConfigFileName, [&term] {
       term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
     });
-    ending = runToEnd(con, term, settings, progress, summary);
+    ending = runToEnd(con, term, settings, progress, summary, outputs);
     term.finish(con);
     progress.onChange = nullptr;
   }

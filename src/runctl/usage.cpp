@@ -7,7 +7,7 @@
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-v] [-C DIR]\n"
+  return "Usage: calloscn [-v] [-C DIR] [--json=FILE] [--png=DIR]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -34,6 +34,14 @@ std::string_view usageText() {
          "           entries whose date is digits; every speed that no slot holds,\n"
          "           with its entries, most first; and a bulletin summary line wider\n"
          "           than 79 columns, with how much to shorten item 1, the board's name\n"
+         "  --json=FILE\n"
+         "           also write the counts and totals as JSON to FILE, for other tools\n"
+         "           (the layout is in the manual page); FILE is found from the board's\n"
+         "           directory, as the bulletins' paths are\n"
+         "  --png=DIR\n"
+         "           also write a PNG picture of each bulletin into the directory DIR,\n"
+         "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
+         "           named after the bulletin's file (STATPLN.BBS gives STATPLN.png)\n"
          "  -h, --help\n"
          "           print this text\n"
          "  --version\n"
@@ -45,26 +53,33 @@ std::string_view usageText() {
          "  2        the command line was wrong, or -C could not change to DIR (nothing\n"
          "           was read or written)\n"
          "  20       a bad code choice or a bad date in the caller log\n"
-         "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
+         "  53, 76   the caller log, or a directory of a configured path or of --json's\n"
+         "           FILE or --png's DIR, does not exist\n"
          "  other    the number of the run error that the failure report names\n";
 }
 
 namespace {
 
-// A long option: its name, the short option it stands for, and whether it
-// takes a directory.
+// A long option: its name, the short option it stands for, and the value
+// it takes as its messages name it (empty: none). A value that must not be
+// empty is named with notEmpty; -C takes an empty one and refuses it with
+// the other directories it cannot change to.
 struct LongOption {
   std::string_view name;
   char letter;
-  bool takesDirectory;
+  std::string_view value;
+  bool notEmpty = false;
 };
 
-// --version has no short form; 'V' only stands for it here.
+// --version, --json and --png have no short form; 'V', 'J' and 'P' only
+// stand for them here.
 constexpr LongOption kLongOptions[] = {
-    {"directory", 'C', true},
-    {"help", 'h', false},
-    {"verbose", 'v', false},
-    {"version", 'V', false},
+    {"directory", 'C', "a directory"},
+    {"help", 'h', {}},
+    {"json", 'J', "a file name", true},
+    {"png", 'P', "a directory", true},
+    {"verbose", 'v', {}},
+    {"version", 'V', {}},
 };
 
 // The command line read: the options, what was asked, and what is wrong.
@@ -75,11 +90,17 @@ struct Reading {
   int given = 0;              // options and arguments in all
   std::string wrong;          // what is wrong with the command line; empty: nothing
 
-  void take(char letter, std::string_view writtenAs, std::string_view directory = {}) {
+  void take(char letter, std::string_view writtenAs, std::string_view value = {}) {
     ++given;
     switch (letter) {
       case 'C':
-        options.directories.emplace_back(directory);
+        options.directories.emplace_back(value);
+        break;
+      case 'J':  // the last one given counts
+        options.outputs.jsonPath = std::string(value);
+        break;
+      case 'P':
+        options.outputs.pictureDir = std::string(value);
         break;
       case 'v':
         options.verbose = true;
@@ -123,19 +144,28 @@ void readLongOption(std::string_view arg, int argc, char** argv, int* next, Read
     return;
   }
   const std::string canonical = "--" + std::string(match->name);
-  if (!match->takesDirectory) {
+  if (match->value.empty()) {
     if (equals != std::string_view::npos) {
       r.wrong = "option '" + canonical + "' takes no value";
       return;
     }
     r.take(match->letter, canonical);
-  } else if (equals != std::string_view::npos) {
-    r.take(match->letter, canonical, body.substr(equals + 1));
-  } else if (*next < argc) {
-    r.take(match->letter, canonical, argv[(*next)++]);
-  } else {
-    r.wrong = "option '" + canonical + "' needs a directory";
+    return;
   }
+  std::string_view value;
+  if (equals != std::string_view::npos) {
+    value = body.substr(equals + 1);
+  } else if (*next < argc) {
+    value = argv[(*next)++];
+  } else {
+    r.wrong = "option '" + canonical + "' needs " + std::string(match->value);
+    return;
+  }
+  if (match->notEmpty && value.empty()) {
+    r.wrong = "option '" + canonical + "' needs " + std::string(match->value);
+    return;
+  }
+  r.take(match->letter, canonical, value);
 }
 
 // One argument of short options, such as -v, -vC DIR or -CDIR.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runctl/extra_outputs.h"
+
 namespace calloscn {
 
 inline constexpr std::string_view kProgramVersion = "1.0.0";
@@ -20,12 +22,13 @@ std::string_view usageText();
 struct RunOptions {
   bool verbose = false;                  // -v: what the run saw, on standard error at its end
   std::vector<std::string> directories;  // -C: changed to in this order before anything is read
+  ExtraOutputs outputs;                  // --json, --png: the last of each given
 };
 
 // Looks at the command line, in the GNU way: short options may be joined
 // (-vC DIR, -CDIR), a long option may be shortened while it stays
 // unambiguous and takes its value after = or as the next argument, and --
-// ends the options. Returns nothing when the program is to run, with
+// ends the options. The value of --json and of --png may not be empty. Returns nothing when the program is to run, with
 // options filled in. Otherwise prints what was asked (--help or --version,
 // each answered only alone) and returns 0, or for anything else prints to
 // standard error a line that says what is wrong and the usage text and

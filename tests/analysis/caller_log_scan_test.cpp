@@ -160,19 +160,31 @@ TEST(CallerLogScanTest, ManyDistinctSpeedPiecesEachCountAsTheyRead) {
 }
 
 // What a run with observations notes of each entry: the speed of every
-// entry that no slot counts, by the value its piece reads as, and the span
-// of the dates that name real days, of counted and uncounted entries alike.
+// entry, by the value its piece reads as, apart for those that no slot
+// counts and those that a slot counts, and the span of the dates that name
+// real days, of counted and uncounted entries alike.
 struct NotingCase {
   const char* what;
   std::string item;
   std::map<float, std::int64_t> speeds;
   CalendarDay earliest;  // 0: no real date
   CalendarDay latest;
+  std::map<float, std::int64_t> counted = {};
 };
 
 const std::vector<NotingCase>& notingCases() {
   static const std::vector<NotingCase> cases = {
-      {"a counted entry: its date only", entry("14", "12-25-95", " 1", "  2400"), {}, 19951225, 19951225},
+      {"a counted entry", entry("14", "12-25-95", " 1", "  2400"), {}, 19951225, 19951225, {{2400.0f, 1}}},
+      {"a rate in two slots counts its entry once", entry("14", "12-25-95", " 1", "  9600"), {}, 19951225, 19951225,
+       {{9600.0f, 1}}},
+      {"a counted entry whose item ends inside the speed piece", entry("14", "12-25-95", " 1", "9600  ").substr(0, 52),
+       {}, 19951225, 19951225, {{9600.0f, 1}}},
+      {"a counted entry whose date is read by the number rule", entry("14", "1.-25-95", " 1", " 14400"), {}, 0, 0,
+       {{14400.0f, 1}}},
+      {"counted and uncounted entries apart",
+       entry("01", "03-01-95", " 1", " 31200") + " " + entry("02", "03-02-95", " 1", "  2400") + " " +
+           entry("03", "03-03-95", " 1", "002400") + " " + entry("04", "03-04-95", " 1", "     0"),
+       {{0.0f, 1}, {31200.0f, 1}}, 19950301, 19950304, {{2400.0f, 2}}},
       {"a speed that no slot holds", entry("14", "02-29-96", " 1", " 31200"), {{31200.0f, 1}}, 19960229, 19960229},
       {"speed 0", entry("05", "01-01-95", " 1", "     0"), {{0.0f, 1}}, 19950101, 19950101},
       {"a blank speed piece reads as 0", entry("05", "01-01-95", " 1", "      "), {{0.0f, 1}}, 19950101, 19950101},
@@ -188,7 +200,7 @@ const std::vector<NotingCase>& notingCases() {
        0},
       {"a date piece that is not digits names no day", entry("13", "01-.5-95", " 1", " 31200"), {{31200.0f, 1}}, 0,
        0},
-      {"nor on a counted entry", entry("13", "01-.5-95", " 1", "  2400"), {}, 0, 0},
+      {"nor on a counted entry", entry("13", "01-.5-95", " 1", "  2400"), {}, 0, 0, {{2400.0f, 1}}},
       {"blanks in a date piece are skipped", entry("13", " 1- 2-95", " 1", " 31200"), {{31200.0f, 1}}, 19950102,
        19950102},
       {"one speed written three ways",
@@ -216,6 +228,7 @@ TEST(CallerLogScanTest, ItemsNoteTheseObservations) {
     scanItem(c.item, context, tallies);
     context.handOverCounts();
     EXPECT_EQ(seen.uncountedSpeeds, c.speeds) << c.what;
+    EXPECT_EQ(seen.countedSpeeds, c.counted) << c.what;
     EXPECT_EQ(seen.earliestDay, c.earliest) << c.what;
     EXPECT_EQ(seen.latestDay, c.latest) << c.what;
   }
@@ -373,6 +386,10 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     for (int row = 10; row <= 25; ++row) EXPECT_EQ(rowText(noted, row), rowText(scanned, row)) << run << " " << row;
     if (notingStop == 0) {
       EXPECT_EQ(seenByScan.uncountedSpeeds, seenByItem.uncountedSpeeds) << run;
+      EXPECT_EQ(seenByScan.countedSpeeds, seenByItem.countedSpeeds) << run;
+      std::int64_t counted = 0;
+      for (const auto& speed : seenByScan.countedSpeeds) counted += speed.second;
+      EXPECT_EQ(counted, byScan.acceptedCalls) << run;
       EXPECT_EQ(seenByScan.earliestDay, seenByItem.earliestDay) << run;
       EXPECT_EQ(seenByScan.latestDay, seenByItem.latestDay) << run;
       EXPECT_FALSE(seenByScan.uncountedSpeeds.empty()) << run;

@@ -49,5 +49,19 @@ TEST(ScanObservationsTest, SpeedsOfEqualValueAddUp) {
   EXPECT_EQ(seen.uncountedSpeeds, (std::map<float, std::int64_t>{{0.0f, 2}, {31200.0f, 7}, {57600.0f, 1}}));
 }
 
+TEST(ScanObservationsTest, EverySpeedHoldsTheCountedAndTheUncountedEntries) {
+  ScanObservations seen;
+  seen.noteSpeed(31200.0f, 2);
+  seen.noteSpeed(0.0f, 3);
+  seen.noteCountedSpeed(2400.0f, 4);
+  seen.noteCountedSpeed(1200.5f, 1);
+  seen.noteCountedSpeed(2400.0f, 6);
+  EXPECT_EQ(seen.countedSpeeds, (std::map<float, std::int64_t>{{1200.5f, 1}, {2400.0f, 10}}));
+  EXPECT_EQ(seen.uncountedSpeeds, (std::map<float, std::int64_t>{{0.0f, 3}, {31200.0f, 2}}));
+  EXPECT_EQ(seen.everySpeed(),
+            (std::map<float, std::int64_t>{{0.0f, 3}, {1200.5f, 1}, {2400.0f, 10}, {31200.0f, 2}}));
+  EXPECT_EQ(ScanObservations{}.everySpeed(), (std::map<float, std::int64_t>{}));
+}
+
 }  // namespace
 }  // namespace calloscn

@@ -222,7 +222,7 @@ namespace {
 
 // What --help prints, and what follows the complaint about a command line.
 const std::string kUsage =
-    "Usage: calloscn [-v] [-C DIR]\n"
+    "Usage: calloscn [-v] [-C DIR] [--json=FILE] [--png=DIR]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -249,6 +249,14 @@ const std::string kUsage =
     "           entries whose date is digits; every speed that no slot holds,\n"
     "           with its entries, most first; and a bulletin summary line wider\n"
     "           than 79 columns, with how much to shorten item 1, the board's name\n"
+    "  --json=FILE\n"
+    "           also write the counts and totals as JSON to FILE, for other tools\n"
+    "           (the layout is in the manual page); FILE is found from the board's\n"
+    "           directory, as the bulletins' paths are\n"
+    "  --png=DIR\n"
+    "           also write a PNG picture of each bulletin into the directory DIR,\n"
+    "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
+    "           named after the bulletin's file (STATPLN.BBS gives STATPLN.png)\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -260,7 +268,8 @@ const std::string kUsage =
     "  2        the command line was wrong, or -C could not change to DIR (nothing\n"
     "           was read or written)\n"
     "  20       a bad code choice or a bad date in the caller log\n"
-    "  53, 76   the caller log, or a directory of a configured path, does not exist\n"
+    "  53, 76   the caller log, or a directory of a configured path or of --json's\n"
+    "           FILE or --png's DIR, does not exist\n"
     "  other    the number of the run error that the failure report names\n";
 
 std::string refused(const std::string& complaint) { return "calloscn: " + complaint + "\n\n" + kUsage; }
@@ -300,6 +309,19 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"-C"}, 2, "", refused("option '-C' needs a directory")},
       {{"-vC"}, 2, "", refused("option '-C' needs a directory")},
       {{"--directory"}, 2, "", refused("option '--directory' needs a directory")},
+      {{"--json"}, 2, "", refused("option '--json' needs a file name")},
+      {{"-v", "--json"}, 2, "", refused("option '--json' needs a file name")},
+      {{"--js"}, 2, "", refused("option '--json' needs a file name")},
+      {{"--json="}, 2, "", refused("option '--json' needs a file name")},
+      {{"--json", ""}, 2, "", refused("option '--json' needs a file name")},
+      {{"--json", "OUT.JSON", "extra"}, 2, "", refused("unexpected argument 'extra'")},
+      {{"--json", "OUT.JSON", "--help"}, 2, "", refused("'--help' is answered only alone")},
+      {{"--png"}, 2, "", refused("option '--png' needs a directory")},
+      {{"--p"}, 2, "", refused("option '--png' needs a directory")},
+      {{"--png="}, 2, "", refused("option '--png' needs a directory")},
+      {{"--png", "", "-v"}, 2, "", refused("option '--png' needs a directory")},
+      {{"--png=.", "-x"}, 2, "", refused("unknown option '-x'")},
+      {{"--pngs=."}, 2, "", refused("unknown option '--pngs'")},
       {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},

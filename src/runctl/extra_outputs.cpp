@@ -1,0 +1,37 @@
+#include "runctl/extra_outputs.h"
+
+#include "reports/bulletin_picture.h"
+#include "reports/tallies_json.h"
+#include "runctl/json_run_facts.h"
+#include "textio/run_error.h"
+
+namespace calloscn {
+
+std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings) {
+  std::vector<std::string> targets;
+  if (outputs.pictureDir) {
+    for (const std::string& bulletin : {settings.plainBulletinPath, settings.colourBulletinPath}) {
+      try {
+        targets.push_back(bulletinPicturePath(*outputs.pictureDir, bulletin));
+      } catch (const RunError&) {
+      }
+    }
+  }
+  if (outputs.jsonPath) targets.push_back(*outputs.jsonPath);
+  return targets;
+}
+
+void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
+                       const Tallies& tallies, const ScanObservations* seen, RunProgress& progress) {
+  if (outputs.pictureDir) {
+    progress.enter(RunStep::pictures, *outputs.pictureDir);
+    writeBulletinPictures(*outputs.pictureDir, settings, figures, tallies);
+  }
+  if (outputs.jsonPath) {
+    progress.enter(RunStep::jsonTallies, *outputs.jsonPath);
+    const ScanObservations none;
+    writeTalliesJson(*outputs.jsonPath, settings, tallies, jsonRunFacts(tallies, seen ? *seen : none));
+  }
+}
+
+}  // namespace calloscn

@@ -1,0 +1,19 @@
+#pragma once
+// What the JSON tallies tell of a run beyond the counts, gathered from what
+// the scan saw of the caller log.
+
+#include "analysis/scan_observations.h"
+#include "analysis/tallies.h"
+#include "reports/tallies_json.h"
+
+namespace calloscn {
+
+// The run's facts for the JSON tallies: the program's version; every
+// speed met, counted by a slot or not, each entry once under the value its
+// speed piece reads as (an entry without a speed under 0), so that the
+// calls add up to the entries read; those entries; and the earliest and the
+// latest real date among them. No window and no skipped entry: every entry
+// of the log is counted or stops the run.
+RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen);
+
+}  // namespace calloscn

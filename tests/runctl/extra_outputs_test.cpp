@@ -1,0 +1,414 @@
+// --json FILE and --png DIR through the whole program: the JSON tallies read
+// back and held against the statistics log and against counts worked out
+// from the caller log here, the pictures decoded, and the runs in which
+// they cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/png_picture.h"
+
+namespace calloscn {
+namespace {
+
+using nlohmann::json;
+using testing::Config;
+using testing::decode;
+using testing::logLine;
+using testing::Picture;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::ScratchDir;
+using testing::showsLine;
+
+constexpr std::uint32_t kBrightBlue = 0x5555FF;
+constexpr std::uint32_t kBrightCyan = 0x55FFFF;
+
+void copyExampleBoard(const ScratchDir& dir, const std::string& into) {
+  std::filesystem::copy(CALLOSCN_SOURCE_DIR "/examples/board", dir / into, std::filesystem::copy_options::recursive);
+}
+
+json readJson(const ScratchDir& dir, const std::string& name) {
+  const std::string text = dir.read(name);
+  EXPECT_FALSE(text.empty()) << name << " is missing or empty";
+  return json::parse(text.empty() ? "null" : text);
+}
+
+// The number at the end of each line of a statistics log ("... : 15 ").
+std::vector<std::int64_t> statisticsLogNumbers(const std::string& log) {
+  std::vector<std::int64_t> numbers;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.rfind(" : ");
+    if (colon != std::string::npos) numbers.push_back(std::stoll(line.substr(colon + 3)));
+  }
+  return numbers;
+}
+
+// An entry's MM-DD-YY as YYYY-MM-DD, years 69 to 99 in the 1900s.
+std::string isoDate(const std::string& mmddyy) {
+  const int yy = std::stoi(mmddyy.substr(6, 2));
+  return std::to_string(yy >= 69 ? 1900 + yy : 2000 + yy) + "-" + mmddyy.substr(0, 2) + "-" + mmddyy.substr(3, 2);
+}
+
+// What the caller log itself says, read here line by line for a log whose
+// every entry is in the host's layout: "... called at HH:MM:SS on
+// MM-DD-YY using Node NN @ SSSSSS baud".
+struct LogFacts {
+  std::int64_t entries = 0;
+  std::map<std::int64_t, std::int64_t> speeds;
+  std::string first, last;
+};
+
+LogFacts readCallerLog(const std::string& log) {
+  LogFacts facts;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find("called at ");
+    if (at == std::string::npos) continue;
+    ++facts.entries;
+    const std::string date = isoDate(line.substr(at + 22, 8));
+    if (facts.first.empty() || date < facts.first) facts.first = date;
+    if (facts.last.empty() || date > facts.last) facts.last = date;
+    ++facts.speeds[std::stoll(line.substr(line.find(" @ ") + 3, 6))];
+  }
+  return facts;
+}
+
+// speeds_seen as the manual page orders it: most calls first, equal counts
+// by rate, lowest first.
+json speedsSeen(const std::map<std::int64_t, std::int64_t>& speeds) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> sorted(speeds.begin(), speeds.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  json array = json::array();
+  for (const auto& [rate, calls] : sorted) array.push_back({{"rate", rate}, {"calls", calls}});
+  return array;
+}
+
+std::set<std::uint32_t> coloursOf(const Picture& picture) {
+  return std::set<std::uint32_t>(picture.pixels.begin(), picture.pixels.end());
+}
+
+TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLog) {
+  ScratchDir plain;
+  copyExampleBoard(plain, "board");
+  const ProgramRun without = runProgram(plain / "board");
+
+  ScratchDir dir;
+  copyExampleBoard(dir, "board");
+  std::filesystem::create_directory(dir / "board/pics");
+  const std::vector<std::string> before = dir.names();
+  const ProgramRun run = runProgram(dir / "board", {"--json", "tallies.json", "--png", "pics"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.errors, "");
+
+  // The run is the run without the options, and writes these files more.
+  EXPECT_EQ(run.output, without.output);
+  for (const char* report : {"CALLOSCN.LOG", "BULLS/STATPLN.BBS", "BULLS/STATCLR.BBS"}) {
+    EXPECT_EQ(dir.read(std::string("board/") + report), plain.read(std::string("board/") + report)) << report;
+  }
+  const std::vector<std::string> afterNames = dir.names();
+  std::vector<std::string> added;
+  std::set_difference(afterNames.begin(), afterNames.end(), before.begin(), before.end(), std::back_inserter(added));
+  EXPECT_EQ(added, (std::vector<std::string>{"board/BULLS/STATCLR.BBS", "board/BULLS/STATPLN.BBS",
+                                             "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
+                                             "board/pics/STATPLN.png", "board/tallies.json"}));
+
+  const json tallies = readJson(dir, "board/tallies.json");
+  const std::vector<std::int64_t> logged = statisticsLogNumbers(dir.read("board/CALLOSCN.LOG"));
+  ASSERT_EQ(logged.size(), 8u + 7u + 24u);
+  const std::int64_t rates[8] = {1200, 2400, 9600, 14400, 19200, 28800, 33600, 115200};  // CALLOSCN.CFG
+  json slots = json::array();
+  std::int64_t accepted = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    slots.push_back({{"slot", k + 1}, {"rate", rates[k]}, {"calls", logged[k]}});
+    accepted += logged[k];  // the rates are distinct, so each call is in one slot
+  }
+  EXPECT_EQ(tallies["calls_by_slot"], slots);
+  EXPECT_EQ(tallies["calls_by_weekday"], json(std::vector<std::int64_t>(logged.begin() + 8, logged.begin() + 15)));
+  EXPECT_EQ(tallies["calls_by_hour"], json(std::vector<std::int64_t>(logged.begin() + 15, logged.end())));
+
+  const LogFacts log = readCallerLog(dir.read("board/CALLERS.LOG"));
+  EXPECT_EQ(log.entries, 412);
+  std::int64_t byHour = 0;
+  for (std::size_t h = 15; h < logged.size(); ++h) byHour += logged[h];
+  EXPECT_EQ(tallies["entries"], (json{{"read", log.entries}, {"counted_by_hour", byHour}, {"accepted", accepted}}));
+  EXPECT_EQ(tallies["speeds_seen"], speedsSeen(log.speeds));
+  EXPECT_EQ(tallies["first_date"], log.first);
+  EXPECT_EQ(tallies["last_date"], log.last);
+  EXPECT_EQ(tallies["format"], 1);
+  EXPECT_EQ(tallies["version"], "1.0.0");
+  EXPECT_EQ(tallies["board"], "Harbour Light BBS");
+  EXPECT_EQ(tallies["window"], nullptr);
+  EXPECT_EQ(tallies["skipped"], json::array());
+}
+
+TEST(ExtraOutputsTest, TheExampleBoardsPicturesShowItsBulletins) {
+  ScratchDir dir;
+  copyExampleBoard(dir, "board");
+  std::filesystem::create_directory(dir / "pics");
+  // From the directory above the board: DIR is found from the board's.
+  const ProgramRun run = runProgram(dir.path(), {"-C", "board", "--png=../pics"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* name : {"STATPLN.png", "STATCLR.png"}) {
+    const std::string bytes = dir.read(std::string("pics/") + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    const Picture picture = decode(bytes);
+    EXPECT_EQ(picture.width, 640u) << name;
+    EXPECT_GT(picture.height, 0u) << name;
+    EXPECT_EQ(picture.height % 16, 0u) << name;
+  }
+  // The plain bulletin has no colour; the colour one draws its frame in
+  // bright blue (item 17: 4) and its bars in bright cyan (item 18: 12).
+  const std::set<std::uint32_t> greyOnBlack = {testing::kBlack, testing::kLightGrey};
+  EXPECT_EQ(coloursOf(decode(dir.read("pics/STATPLN.png"))), greyOnBlack);
+  const std::set<std::uint32_t> colours = coloursOf(decode(dir.read("pics/STATCLR.png")));
+  EXPECT_TRUE(colours.contains(kBrightBlue));
+  EXPECT_TRUE(colours.contains(kBrightCyan));
+  EXPECT_FALSE(dir.exists("board/pics"));
+}
+
+// ---------------------------------------------------------------------------
+// A busy board: many calls at several speeds, some that no slot holds, one
+// written two ways, one rate in two slots, blank speeds, hours outside
+// 0 ... 23, and a board name beyond ASCII.
+
+struct BusySpeed {
+  const char* piece;
+  std::int64_t calls;
+  bool inASlot;
+};
+
+const BusySpeed kBusySpeeds[] = {
+    {"  2400", 21000, true}, {"002400", 500, true},   {"  9600", 14000, true}, {" 14400", 9000, true},
+    {"1200.5", 77, true},    {" 31200", 5000, false}, {" 57600", 3000, false}, {"115200", 1200, false},
+    {"      ", 45, false},
+};
+
+// The log, and what it holds as counted here while it is made.
+struct BusyBoard {
+  std::string log;
+  std::array<std::int64_t, 24> byHour{};
+  std::array<std::int64_t, 7> byWeekday{};
+  std::int64_t entries = 0;
+  std::int64_t countedByHour = 0;
+};
+
+BusyBoard busyBoard() {
+  std::vector<const BusySpeed*> speeds;
+  for (const BusySpeed& s : kBusySpeeds) speeds.insert(speeds.end(), static_cast<std::size_t>(s.calls), &s);
+  std::mt19937 random(1200);
+  std::shuffle(speeds.begin(), speeds.end(), random);
+  BusyBoard board;
+  auto add = [&board](int hour, int weekday, const std::string& date, const BusySpeed& speed) {
+    char hh[8];
+    std::snprintf(hh, sizeof hh, "%02d", hour);
+    board.log += logLine("JOHN SMITH", hh, date, " " + std::to_string(1 + board.entries % 4), speed.piece);
+    ++board.entries;
+    if (hour <= 23) {
+      ++board.byHour[static_cast<std::size_t>(hour)];
+      ++board.countedByHour;
+    }
+    if (speed.inASlot) ++board.byWeekday[static_cast<std::size_t>(weekday)];
+  };
+  for (const BusySpeed* speed : speeds) {
+    const int hour = random() % 400 == 0 ? 99 : static_cast<int>(random() % 24);
+    const int weekday = static_cast<int>(random() % 7);  // 1 January 1995 was a Sunday
+    add(hour, weekday, "01-0" + std::to_string(weekday + 1) + "-95", *speed);
+  }
+  // The span of the dates, at speeds that no slot holds.
+  static const BusySpeed early{" 31200", 1, false}, late{" 57600", 1, false};
+  add(12, 3, "06-15-94", early);
+  add(12, 4, "02-29-24", late);
+  return board;
+}
+
+Config busyConfig() {
+  Config config;
+  config.bbsName = "Caf\x82 Harbour";
+  config.baudRates = {"2400", "9600", "14400", "9600", "1200.5", "0", "28800", "0"};
+  return config;
+}
+
+TEST(ExtraOutputsTest, ABusyBoardsJsonHoldsTheCountsOfItsCallerLog) {
+  const BusyBoard board = busyBoard();
+  ASSERT_EQ(board.entries, 53822 + 2);
+  ScratchDir dir;
+  dir.write("board/CALLOSCN.CFG", busyConfig().text());
+  dir.write("board/CALLERS.LOG", board.log);
+  std::filesystem::create_directories(dir / "board/out");
+  const ProgramRun run = runProgram(dir.path(), {"-C", "board", "--json=out\\TALLIES.JSON"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(dir.exists("TALLIES.JSON"));
+  const json tallies = readJson(dir, "board/out/TALLIES.JSON");
+
+  EXPECT_EQ(tallies["board"], "Caf\xc3\xa9 Harbour");
+  EXPECT_EQ(tallies["first_date"], "1994-06-15");
+  EXPECT_EQ(tallies["last_date"], "2024-02-29");
+  // 9600 is in slots 2 and 4, and counts each of its calls in both; the
+  // total counts each call once.
+  EXPECT_EQ(tallies["entries"],
+            (json{{"read", 53824}, {"counted_by_hour", board.countedByHour}, {"accepted", 21500 + 14000 + 9000 + 77}}));
+  EXPECT_EQ(tallies["calls_by_slot"], json::parse(R"([
+      {"slot": 1, "rate": 2400, "calls": 21500},
+      {"slot": 2, "rate": 9600, "calls": 14000},
+      {"slot": 3, "rate": 14400, "calls": 9000},
+      {"slot": 4, "rate": 9600, "calls": 14000},
+      {"slot": 5, "rate": 1200.5, "calls": 77},
+      {"slot": 7, "rate": 28800, "calls": 0}])"));
+  // Every entry once under its speed, an entry without one under 0: the
+  // calls add up to the entries read.
+  EXPECT_EQ(tallies["speeds_seen"], json::parse(R"([
+      {"rate": 2400, "calls": 21500},
+      {"rate": 9600, "calls": 14000},
+      {"rate": 14400, "calls": 9000},
+      {"rate": 31200, "calls": 5001},
+      {"rate": 57600, "calls": 3001},
+      {"rate": 115200, "calls": 1200},
+      {"rate": 1200.5, "calls": 77},
+      {"rate": 0, "calls": 45}])"));
+  EXPECT_EQ(tallies["calls_by_hour"], json(board.byHour));
+  EXPECT_EQ(tallies["calls_by_weekday"], json(board.byWeekday));
+  EXPECT_LT(board.countedByHour, board.entries);
+
+  // With -v as well, the same file, and the summary a -v run alone tells.
+  const ProgramRun verbose = runProgram(dir.path(), {"-C", "board", "-v"});
+  const ProgramRun both = runProgram(dir.path(), {"-v", "-C", "board", "--json", "out/both.json"});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_NE(verbose.errors, "");
+  EXPECT_EQ(both.errors, verbose.errors);
+  EXPECT_EQ(readJson(dir, "board/out/both.json"), tallies);
+}
+
+// ---------------------------------------------------------------------------
+// Runs in which the files cannot be written.
+
+const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
+                         logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
+
+// Every file of the board with its bytes ("(directory)" for a directory).
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.names()) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_symlink(path)) {
+      files[name] = "-> " + std::filesystem::read_symlink(path).string();
+    } else {
+      files[name] = std::filesystem::is_directory(path) ? "(directory)" : dir.read(name);
+    }
+  }
+  return files;
+}
+
+TEST(ExtraOutputsTest, NoneReplacesTheCallerLogOrTheConfiguration) {
+  struct {
+    const char* what;
+    std::function<std::vector<std::string>(Config&, const ScratchDir&)> arrange;
+  } const cases[] = {
+      {"--json CALLERS.LOG", [](Config&, const ScratchDir&) { return std::vector<std::string>{"--json", "CALLERS.LOG"}; }},
+      {"--json callers.log", [](Config&, const ScratchDir&) { return std::vector<std::string>{"--json=callers.log"}; }},
+      {"--json an absolute DOS path of the caller log",
+       [](Config&, const ScratchDir& d) { return std::vector<std::string>{"--json", "C:" + d.path() + "\\CALLERS.LOG"}; }},
+      {"--json through a link to the caller log",
+       [](Config&, const ScratchDir& d) {
+         std::filesystem::create_symlink("CALLERS.LOG", d / "LOG.LNK");
+         return std::vector<std::string>{"--json", "LOG.LNK"};
+       }},
+      {"--json CALLOSCN.CFG", [](Config&, const ScratchDir&) { return std::vector<std::string>{"--json", "CALLOSCN.CFG"}; }},
+      {"--json over the caller log, --png as well",
+       [](Config&, const ScratchDir&) { return std::vector<std::string>{"--png", ".", "--json", "CALLERS.LOG"}; }},
+      {"--png . with the caller log named as the plain bulletin's picture",
+       [](Config& c, const ScratchDir& d) {
+         std::filesystem::rename(d / "CALLERS.LOG", d / "PLAIN.PNG");
+         c.callerLogPath = "PLAIN.PNG";
+         return std::vector<std::string>{"--png", "."};
+       }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLERS.LOG", kLog);
+    Config config;
+    const std::vector<std::string> args = c.arrange(config, dir);
+    dir.write("CALLOSCN.CFG", config.text());
+    const auto before = snapshot(dir);
+    const ProgramRun run = runProgram(dir.path(), args);
+    EXPECT_EQ(run.status, 55) << c.what << "\n" << run.output;
+    EXPECT_TRUE(showsLine(run, "File already open in line No line number in module CALLOSCN at address 0003:0010"))
+        << c.what << "\n" << run.output;
+    EXPECT_EQ(snapshot(dir), before) << c.what << ": nothing is written";
+  }
+}
+
+// A file that cannot be written ends the run as a report that cannot: the
+// configuration-and-path stop screen for a missing directory, the failure
+// report for any other error, its number the exit status. The reports and
+// whatever came before are written; nothing after.
+TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* failureLine;  // null: the stop screen
+    std::vector<std::string> written;
+    const char* note;  // the line on standard error, after "calloscn: "
+  } const cases[] = {
+      {"--png into a missing directory", {"--png", "NODIR"}, 76, nullptr, {},
+       "--png NODIR: no such file or directory (stop 76)"},
+      {"--png into a regular file", {"--png", "CALLERS.LOG"}, 76, nullptr, {},
+       "--png CALLERS.LOG: not a directory (stop 76)"},
+      {"--json into a missing directory", {"--json", "NODIR/T.JSON"}, 76, nullptr, {},
+       "--json NODIR/T.JSON: directory NODIR not found (stop 76)"},
+      {"--json into a missing directory after the pictures",
+       {"--json", "NODIR\\T.JSON", "--png", "pics"},
+       76,
+       nullptr,
+       {"pics/COLOUR.png", "pics/PLAIN.png"},
+       "--json NODIR\\T.JSON: directory NODIR not found (stop 76)"},
+      {"--json naming a directory", {"--json", "pics"}, 75, "Path/File access error", {},
+       "--json pics: a directory, not a regular file (run error 75)"},
+      {"--json with a character no configured path may hold", {"--json", "A+B.JSON"}, 64, "Bad file name", {},
+       "--json A+B.JSON: '+' is not allowed in a path (run error 64)"},
+      {"--png with such a character", {"--png", "A;B"}, 64, "Bad file name", {},
+       "--png A;B: ';' is not allowed in a path (run error 64)"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLOSCN.CFG", Config{}.text());
+    dir.write("CALLERS.LOG", kLog);
+    std::filesystem::create_directory(dir / "pics");
+    const ProgramRun run = runProgram(dir.path(), c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.errors, std::string("calloscn: ") + c.note + "; all three reports were replaced\n") << c.what;
+    if (c.failureLine) {
+      EXPECT_TRUE(showsLine(run, std::string(c.failureLine) +
+                                     " in line No line number in module CALLOSCN at address 0003:0010"))
+          << c.what << "\n" << run.output;
+    } else {
+      EXPECT_TRUE(showsLine(run, std::string(24, ' ') + ">>> PROGRAM ERRORLEVEL: " + std::to_string(c.status) +
+                                     " <<<"))
+          << c.what << "\n" << run.output;
+    }
+    std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS", "PLAIN.BBS",
+                                         "pics"};
+    expected.insert(expected.end(), c.written.begin(), c.written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace calloscn
