@@ -63,20 +63,7 @@ TEST(ConcurrentBoardTest, SecondRunWaitsForTheFirstToEnd) {
 
   int out[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  std::string program = CALLOSCN_BINARY;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    char* argv[] = {program.data(), nullptr};
-    setenv("LC_ALL", "C.UTF-8", 1);
-    alarm(120);  // a run that never ends fails the test instead of hanging it
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
+  const pid_t pid = testing::startProgram(dir.path(), out[1], out[1]);
   close(out[1]);
 
   std::string output = readFirstLine(out[0]);

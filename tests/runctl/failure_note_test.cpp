@@ -283,20 +283,7 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   int out[2], err[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  std::string program = CALLOSCN_BINARY;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    char* argv[] = {program.data(), nullptr};
-    setenv("LC_ALL", "C.UTF-8", 1);
-    alarm(120);  // a run that never ends fails the test instead of hanging it
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
+  const pid_t pid = testing::startProgram(dir.path(), out[1], err[1]);
   close(out[1]);
   close(err[1]);
   // The run says that it waits just before it does.

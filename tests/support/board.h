@@ -138,6 +138,29 @@ inline ProgramRun runProgram(const std::string& dir, const std::vector<std::stri
   return run;
 }
 
+// Starts the calloscn executable in dir with standard input from /dev/null
+// and standard output and error on the given descriptors, and returns at
+// once with its process id; the caller waits for it. A run still going
+// after two minutes ends by SIGALRM (status 128 + 14), so that a test fails
+// instead of hanging.
+inline pid_t startProgram(const std::string& dir, int out, int err) {
+  std::string program = CALLOSCN_BINARY;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    char* argv[] = {program.data(), nullptr};
+    setenv("LC_ALL", "C.UTF-8", 1);
+    alarm(120);
+    execv(program.c_str(), argv);
+    _exit(127);
+  }
+  return pid;
+}
+
 // How runProgramWith starts the program.
 struct RunConditions {
   // Run as user and group 65534 ("nobody") when the tests run as root, so
