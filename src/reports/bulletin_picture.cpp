@@ -1,9 +1,11 @@
 #include "reports/bulletin_picture.h"
 
 #include <ansilove.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "reports/bulletin.h"
 #include "reports/report_file.h"
@@ -27,17 +29,44 @@ std::string drawnBytes(std::string_view bulletin, const CodeStrings& codes) {
   return text;
 }
 
+// The calls of libansilove that the pictures use. The library draws with
+// libgd, which brings some fifty libraries of image formats, fonts and X11
+// with it: linked to the program, every run would load them all and take
+// three times the memory of a whole scan. It is opened only when a picture
+// is drawn, once per run.
+struct AnsiloveCalls {
+  int (*init)(ansilove_ctx*, ansilove_options*);
+  int (*ansi)(ansilove_ctx*, ansilove_options*);
+  int (*clean)(ansilove_ctx*);
+};
+
+// The library's calls; RunError 75 when it is not installed (Debian's
+// package libansilove1) or lacks them.
+const AnsiloveCalls& ansiloveCalls() {
+  static const std::optional<AnsiloveCalls> calls = []() -> std::optional<AnsiloveCalls> {
+    void* library = dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    AnsiloveCalls found{reinterpret_cast<decltype(AnsiloveCalls::init)>(dlsym(library, "ansilove_init")),
+                        reinterpret_cast<decltype(AnsiloveCalls::ansi)>(dlsym(library, "ansilove_ansi")),
+                        reinterpret_cast<decltype(AnsiloveCalls::clean)>(dlsym(library, "ansilove_clean"))};
+    if (found.init == nullptr || found.ansi == nullptr || found.clean == nullptr) return std::nullopt;
+    return found;
+  }();
+  if (!calls) throw RunError(kPathFileAccessError, Site::renderPicture);
+  return *calls;
+}
+
 // One use of libansilove. Its context is told the bytes to draw rather than
 // handed a file it loads itself, so at the end the context must forget them
 // before ansilove_clean, which would unmap a loaded file; ansilove_clean
 // then frees the PNG the library made.
 class AnsiloveRun {
  public:
-  AnsiloveRun() { ansilove_init(&ctx_, &options_); }
+  AnsiloveRun() : calls_(ansiloveCalls()) { calls_.init(&ctx_, &options_); }
   ~AnsiloveRun() {
     ctx_.buffer = static_cast<std::uint8_t*>(MAP_FAILED);
     ctx_.length = 0;
-    ansilove_clean(&ctx_);
+    calls_.clean(&ctx_);
   }
   AnsiloveRun(const AnsiloveRun&) = delete;
   AnsiloveRun& operator=(const AnsiloveRun&) = delete;
@@ -54,7 +83,7 @@ class AnsiloveRun {
     options_.mode = 0;
     ctx_.buffer = reinterpret_cast<std::uint8_t*>(text.data());
     ctx_.length = text.size();
-    if (ansilove_ansi(&ctx_, &options_) != 0) {
+    if (calls_.ansi(&ctx_, &options_) != 0) {
       const bool memory = ctx_.error == ANSILOVE_MEMORY_ERROR || ctx_.error == ANSILOVE_GD_ERROR;
       throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, Site::renderPicture);
     }
@@ -64,6 +93,7 @@ class AnsiloveRun {
   }
 
  private:
+  const AnsiloveCalls& calls_;
   ansilove_ctx ctx_{};
   ansilove_options options_{};
 };
