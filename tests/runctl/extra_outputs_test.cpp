@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -408,6 +410,29 @@ TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.names(), expected) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace calloscn
+
+namespace calloscn {
+namespace {
+
+// The picture library brings libgd and some fifty libraries with it; a run
+// that draws no picture must not load them, so the program does not name
+// it among the libraries it needs to start.
+TEST(ExtraOutputsTest, TheProgramStartsWithoutThePictureLibrary) {
+  std::string needed;
+  if (FILE* p = popen("readelf -d '" CALLOSCN_BINARY "' 2>&1", "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) needed.append(buf, n);
+    pclose(p);
+  }
+  ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << "readelf gave no list of needed libraries:\n" << needed;
+  EXPECT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libansilove"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libgd"), std::string::npos) << needed;
 }
 
 }  // namespace
