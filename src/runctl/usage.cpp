@@ -4,10 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "runctl/date_window.h"
+
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-v] [-C DIR]\n"
+  return "Usage: calloscn [-v] [-C DIR] [--since DATE] [--until DATE] [--skip-bad]\n"
+         "       calloscn [-v] [-C DIR] --days N [--skip-bad]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -28,12 +31,28 @@ std::string_view usageText() {
          "  -v, --verbose\n"
          "           when the whole caller log was read, tell at the end, on standard\n"
          "           error and below the final screen, what the run saw: the caller\n"
-         "           entries read; of those, the ones counted by hour, counted at a\n"
-         "           configured speed, with an hour outside 0-23, and with no speed;\n"
-         "           the earliest and the latest real date (MM-DD-YYYY) among all\n"
-         "           entries whose date is digits; every speed that no slot holds,\n"
-         "           with its entries, most first; and a bulletin summary line wider\n"
-         "           than 79 columns, with how much to shorten item 1, the board's name\n"
+         "           entries read; of those, the ones outside the date window and the\n"
+         "           ones left out as bad (only with those options), the ones counted\n"
+         "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
+         "           and with no speed; the earliest and the latest real date\n"
+         "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+         "           that no slot holds, with its entries, most first; and a bulletin\n"
+         "           summary line wider than 79 columns, with how much to shorten item\n"
+         "           1, the board's name\n"
+         "  --since DATE\n"
+         "           count only the entries dated DATE (YYYY-MM-DD) or later\n"
+         "  --until DATE\n"
+         "           count only the entries dated DATE or earlier\n"
+         "  --days N\n"
+         "           count only the entries of the last N days, today (local time)\n"
+         "           among them; not with --since or --until. With a window, an entry\n"
+         "           dated outside it, or with a date that is no real day, is read and\n"
+         "           checked as any other but counted by nothing\n"
+         "  --skip-bad\n"
+         "           leave out, instead of stopping the run at it, an entry with a node\n"
+         "           above item 3 or a counted entry dated with a month below 1 or a\n"
+         "           day above 31; they are listed at the end on standard error, with\n"
+         "           their line numbers (the first 20, then how many more)\n"
          "  -h, --help\n"
          "           print this text\n"
          "  --version\n"
@@ -51,44 +70,77 @@ std::string_view usageText() {
 
 namespace {
 
-// A long option: its name, the short option it stands for, and whether it
-// takes a directory.
+// A long option: its name, the letter it stands for, and the kind of value
+// it takes ("directory"), empty when it takes none.
 struct LongOption {
   std::string_view name;
   char letter;
-  bool takesDirectory;
+  std::string_view value;
 };
 
-// --version has no short form; 'V' only stands for it here.
+// --version, --since, --until, --days and --skip-bad have no short form;
+// their letters only stand for them here.
 constexpr LongOption kLongOptions[] = {
-    {"directory", 'C', true},
-    {"help", 'h', false},
-    {"verbose", 'v', false},
-    {"version", 'V', false},
+    {"days", 'D', "number"},     {"directory", 'C', "directory"}, {"help", 'h', ""},
+    {"since", 'S', "date"},      {"skip-bad", 'K', ""},           {"until", 'U', "date"},
+    {"verbose", 'v', ""},        {"version", 'V', ""},
 };
 
 // The command line read: the options, what was asked, and what is wrong.
 struct Reading {
   RunOptions options;
+  std::optional<std::int64_t> days;  // --days N
   char asked = 0;             // 'h' or 'V': the first --help or --version
   std::string askedAs;        // how that one was written
   int given = 0;              // options and arguments in all
   std::string wrong;          // what is wrong with the command line; empty: nothing
 
-  void take(char letter, std::string_view writtenAs, std::string_view directory = {}) {
+  void take(char letter, std::string_view writtenAs, std::string_view value = {}) {
     ++given;
     switch (letter) {
       case 'C':
-        options.directories.emplace_back(directory);
+        options.directories.emplace_back(value);
         break;
       case 'v':
         options.verbose = true;
+        break;
+      case 'K':
+        options.skipBad = true;
+        break;
+      // A value given again replaces the one before.
+      case 'S':
+        options.since = readDateValue(writtenAs, value, &wrong);
+        break;
+      case 'U':
+        options.until = readDateValue(writtenAs, value, &wrong);
+        break;
+      case 'D':
+        days = readDaysValue(writtenAs, value, &wrong);
         break;
       default:
         if (asked == 0) {
           asked = letter;
           askedAs = writtenAs;
         }
+    }
+  }
+
+  // The window once every option is read: --days gives both ends, and
+  // only alone, as the two ways of naming a window would contradict each
+  // other; a window whose first day comes after its last holds nothing and
+  // is surely a mistake, which would replace the reports with empty ones.
+  void settleWindow() {
+    if (days) {
+      if (options.since || options.until) {
+        wrong = "option '--days' cannot be given with '--since' or '--until'";
+        return;
+      }
+      options.until = localToday();
+      options.since = firstOfDaysEnding(*options.until, *days);
+    }
+    if (options.since && options.until && *options.since > *options.until) {
+      wrong = "the window holds no day: --since " + dateText(*options.since) + " is after --until " +
+              dateText(*options.until);
     }
   }
 };
@@ -123,7 +175,7 @@ void readLongOption(std::string_view arg, int argc, char** argv, int* next, Read
     return;
   }
   const std::string canonical = "--" + std::string(match->name);
-  if (!match->takesDirectory) {
+  if (match->value.empty()) {
     if (equals != std::string_view::npos) {
       r.wrong = "option '" + canonical + "' takes no value";
       return;
@@ -134,7 +186,7 @@ void readLongOption(std::string_view arg, int argc, char** argv, int* next, Read
   } else if (*next < argc) {
     r.take(match->letter, canonical, argv[(*next)++]);
   } else {
-    r.wrong = "option '" + canonical + "' needs a directory";
+    r.wrong = "option '" + canonical + "' needs a " + std::string(match->value);
   }
 }
 
@@ -181,6 +233,7 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
     }
   }
   if (r.wrong.empty() && r.asked != 0 && r.given > 1) r.wrong = "'" + r.askedAs + "' is answered only alone";
+  if (r.wrong.empty() && r.asked == 0) r.settleWindow();
   if (!r.wrong.empty()) {
     std::fprintf(stderr, "calloscn: %s\n\n", r.wrong.c_str());
     std::fwrite(usageText().data(), 1, usageText().size(), stderr);
