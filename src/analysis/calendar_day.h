@@ -32,8 +32,15 @@ constexpr CalendarDay calendarDayOf(int year, int month, int day) {
 // (-1 for any other piece, which names no day), the year piece read as
 // 1969 ... 2068 by centuryOfYearPiece; 0 when they name none.
 constexpr CalendarDay dayOfDatePieces(int month, int day, int yearPiece) {
-  if (yearPiece < 0 || yearPiece > 99) return 0;
-  return calendarDayOf(centuryOfYearPiece(yearPiece) + yearPiece, month, day);
+  // A windowed scan asks this of every entry, so it is kept to a few tests:
+  // 1969 ... 2068 holds no century year but 2000, a leap year, so every
+  // year whose piece is a multiple of 4 is a leap year, and no other.
+  constexpr int kMonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (static_cast<unsigned>(yearPiece) > 99 || static_cast<unsigned>(month - 1) > 11 || day < 1 ||
+      day > kMonthDays[month] || (month == 2 && day == 29 && yearPiece % 4 != 0)) {
+    return 0;
+  }
+  return (centuryOfYearPiece(yearPiece) + yearPiece) * 10000 + month * 100 + day;
 }
 
 // The number of a day counted from 1 January 1970 (day 0), for a day that

@@ -289,7 +289,7 @@ CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& con
   // cannot be left out as bad any more.
   auto counted = [&] {
     if (seen) noteDateAt(item, p, *seen);
-    if (!context.filter->holds(entryDayAt(item, p))) {
+    if (context.filter->windowed() && !context.filter->holds(entryDayAt(item, p))) {
       ++context.leftOut->outsideWindow;
       return false;
     }
@@ -401,7 +401,7 @@ inline PlainOutcome processPlainEntry(std::string_view entry, ScanContext& conte
       return PlainOutcome::leftOut;
     }
     if constexpr (kNoting) context.observations->noteDate(month, day, year);
-    if (!context.filter->holds(dayOfDatePieces(month, day, year))) {
+    if (context.filter->windowed() && !context.filter->holds(dayOfDatePieces(month, day, year))) {
       ++context.leftOut->outsideWindow;
       return PlainOutcome::processed;
     }
@@ -491,6 +491,15 @@ void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& c
       entry(item, p);
     }
   }
+}
+
+// The scan through a filter, apart from the scan without one, so that the
+// form that most runs take stays as small and as laid out as it is alone.
+template <bool kNoting>
+[[gnu::noinline]] void scanFilteredLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+                                       const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
+                                       std::vector<std::uint64_t>& badOffsets) {
+  scanLog<kNoting, true>(log, context, tallies, con, frame, atFault, badOffsets);
 }
 
 // Gives the bad entries kept their lines and texts, all in one more pass
@@ -606,9 +615,9 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
   try {
     if (context.filter) {
       if (observations) {
-        scanLog<true, true>(log, context, tallies, con, frame, atFault, badOffsets);
+        scanFilteredLog<true>(log, context, tallies, con, frame, atFault, badOffsets);
       } else {
-        scanLog<false, true>(log, context, tallies, con, frame, atFault, badOffsets);
+        scanFilteredLog<false>(log, context, tallies, con, frame, atFault, badOffsets);
       }
     } else if (observations) {
       scanLog<true, false>(log, context, tallies, con, frame, atFault, badOffsets);

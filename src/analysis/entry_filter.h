@@ -27,9 +27,11 @@ struct EntryFilter {
   bool skipBad = false;
 
   bool holds(CalendarDay day) const { return day >= firstDay && day <= lastDay; }
+  // Whether a window was set; without one no entry's day need be found.
+  bool windowed() const { return firstDay != EntryFilter{}.firstDay || lastDay != EntryFilter{}.lastDay; }
   // Whether the filter leaves any entry out; a scan without one runs as if
   // there were no filter.
-  bool active() const { return skipBad || firstDay != EntryFilter{}.firstDay || lastDay != EntryFilter{}.lastDay; }
+  bool active() const { return skipBad || windowed(); }
 };
 
 // How many entries left out as bad are kept with their place, so that a

@@ -15,7 +15,14 @@ int digitsValue(std::string_view digits) {
   return value;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built up piece by piece: GCC 12 warns, wrongly, of an overlapping copy
+// where a literal is added in front of a temporary string.
+std::string quoted(std::string_view text) {
+  std::string q = "'";
+  q += text;
+  q += '\'';
+  return q;
+}
 
 }  // namespace
 
