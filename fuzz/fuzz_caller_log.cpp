@@ -13,6 +13,9 @@
 //   - by the program's scan, every read cut to a few bytes, so that plain
 //     stretches and items end at every possible place in the buffer.
 //
+// A scan through an entry filter (a window of days, bad entries left out)
+// is held to a plain scan written from the filter's rules in the same way.
+//
 // Input layout: byte 0 says how often the rest is repeated to make the log
 // (1 ... 16 times, so that lines pass the 32767-byte item limit and entries
 // run into the thousands) and, in its high bits, the size of the short
@@ -108,6 +111,99 @@ void plainScan(const ScanSettings& s, Tallies& t) {
   }
 }
 
+// The day of an entry's date pieces when each lies whole in the item and
+// holds blanks and digits alone, by the calendar's rules; 0 for any other.
+int digitsOnly(std::string_view piece) {
+  int value = 0;
+  for (const char c : piece) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+    } else if (c != ' ') {
+      return -1;
+    }
+  }
+  return value;
+}
+
+std::int32_t plainDay(std::string_view item, std::size_t p) {
+  if (p + 30 > item.size()) return 0;
+  const int month = digitsOnly(item.substr(p + 22, 2));
+  const int day = digitsOnly(item.substr(p + 25, 2));
+  const int yearPiece = digitsOnly(item.substr(p + 28, 2));
+  if (month < 1 || month > 12 || day < 1 || yearPiece < 0) return 0;
+  const int year = (yearPiece <= 68 ? 2000 : 1900) + yearPiece;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day > monthDays[month - 1]) return 0;
+  return year * 10000 + month * 100 + day;
+}
+
+// What a filtered scan left out, besides the tallies.
+struct LeftOut {
+  std::int64_t outside = 0;
+  std::int64_t bad = 0;
+  bool operator==(const LeftOut& o) const { return outside == o.outside && bad == o.bad; }
+};
+
+constexpr std::int32_t kWindowFirst = 19950101;
+constexpr std::int32_t kWindowLast = 20001231;
+
+// One entry through the filter: a node above the count, or a month below 1
+// or a day above 31 on an accepted entry, is left out as bad; any other
+// entry dated outside the window is counted by nothing but the entries read.
+void filteredEntry(const ScanSettings& s, std::string_view item, std::size_t p, Tallies& t, LeftOut& left) {
+  ++t.callersSeen;
+  const int hour = roundToInteger(readNumber(piece(item, p + 10, 2)));
+  const int node = roundToInteger(readNumber(piece(item, p + 42, 2)));
+  if (node > s.nodeCount) {
+    ++left.bad;
+    return;
+  }
+  const float baud = toSingle(readNumber(piece(item, p + 47, 6)));
+  const bool accepted = baud != 0 && std::find(s.baudRates.begin(), s.baudRates.end(), baud) != s.baudRates.end();
+  const std::int32_t day = plainDay(item, p);
+  const bool inWindow = day >= kWindowFirst && day <= kWindowLast;
+  if (!accepted) {
+    if (!inWindow) {
+      ++left.outside;
+    } else if (hour >= 0 && hour <= 23) {
+      ++t.callsByHour[static_cast<std::size_t>(hour)];
+    }
+    return;
+  }
+  const float month = toSingle(readNumber(piece(item, p + 22, 2)));
+  const float dayOfMonth = toSingle(readNumber(piece(item, p + 25, 2)));
+  const float year = yearOfPiece(readNumber(piece(item, p + 28, 2)));
+  if (!(month >= 1) || dayOfMonth > 31) {
+    ++left.bad;
+    return;
+  }
+  const Weekday weekday = weekdayOf(month, dayOfMonth, year);
+  if (!inWindow) {
+    ++left.outside;
+    return;
+  }
+  if (hour >= 0 && hour <= 23) ++t.callsByHour[static_cast<std::size_t>(hour)];
+  for (std::size_t d = 0; d < 7; ++d) {
+    if (weekday.name == kDayNames[d]) ++t.callsByDay[d];
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (s.baudRates[k] == baud) ++t.callsByBaud[k];
+  }
+  ++t.acceptedCalls;
+}
+
+void filteredScan(const ScanSettings& s, Tallies& t, LeftOut& left) {
+  ItemReader log;
+  log.open(s.callerLogPath);
+  while (!log.atEnd()) {
+    const std::string_view item = log.readTextView();
+    for (std::size_t p = item.find(kMarker); p != std::string_view::npos; p = item.find(kMarker, p + 1)) {
+      filteredEntry(s, item, p, t, left);
+    }
+  }
+}
+
 // The log served from memory in short reads; only one file is open at a
 // time, so the descriptor is not needed.
 std::string gLog;
@@ -188,6 +284,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& speed : seen.countedSpeeds) counted += speed.second;
     if (noted.ending == 0 && counted != noted.tallies.acceptedCalls) std::abort();
     if ((seen.earliestDay == 0) != (seen.latestDay == 0) || seen.earliestDay > seen.latestDay) std::abort();
+  }
+
+  {
+    LeftOut expected;
+    const Result reference = scanWith([&](Tallies& t) { filteredScan(scan, t, expected); });
+    EntryFilter filter;
+    filter.firstDay = kWindowFirst;
+    filter.lastDay = kWindowLast;
+    filter.skipBad = true;
+    for (const bool noting : {false, true}) {
+      Console con;
+      clearScreen(con);
+      ScanObservations seen;
+      LeftOutEntries leftOut;
+      const Result filtered = scanWith([&](Tallies& t) {
+        scanCallerLog(scan, t, con, nullptr, noting ? &seen : nullptr, nullptr, &filter, &leftOut);
+      });
+      if (!(filtered == reference)) std::abort();
+      if (!(LeftOut{leftOut.outsideWindow, leftOut.badEntries} == expected)) std::abort();
+      const auto kept = std::min<std::int64_t>(leftOut.badEntries, static_cast<std::int64_t>(kKeptBadEntries));
+      if (filtered.ending == 0 && leftOut.bad.size() != static_cast<std::size_t>(kept)) std::abort();
+    }
   }
 
   if (scanned.ending != 0) return 0;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
-  if (!options.verbose) return calloscn::runStatistics(console, terminal, nullptr, options.outputs);
+  if (!options.verbose) return calloscn::runStatistics(console, terminal, nullptr, options);
   calloscn::RunSummary summary;
-  return calloscn::runStatistics(console, terminal, &summary, options.outputs);
+  return calloscn::runStatistics(console, terminal, &summary, options);
 }

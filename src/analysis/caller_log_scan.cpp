@@ -96,12 +96,17 @@ std::string_view entryAt(std::string_view rest) {
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // The date of an entry whose pieces are not all blanks and digits, by the
-// number rule and the single-precision formula; the weekday counter its
-// name matches, or -1. Rare, so kept out of the scan's way.
-[[gnu::noinline, gnu::cold]] int readDate(std::string_view item, std::size_t p, CallRecord& record) {
+// number rule. Rare, so kept out of the scan's way.
+[[gnu::noinline, gnu::cold]] void readDate(std::string_view item, std::size_t p, CallRecord& record) {
   record.month = toSingle(pieceValue(item, p, kMonth));
   record.day = toSingle(pieceValue(item, p, kDay));
   record.year = yearOfPiece(pieceValue(item, p, kYear));
+}
+
+// The weekday of a date that readDate read, by the single-precision
+// formula (which checks the date); the weekday counter its name matches,
+// or -1.
+[[gnu::noinline, gnu::cold]] int weekdayOfRecord(CallRecord& record) {
   const Weekday weekday = weekdayOf(record.month, record.day, record.year);
   record.weekdayNumber = weekday.number;
   record.weekdayName = weekday.name;
@@ -109,6 +114,23 @@ constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu"
     if (weekday.name == kWeekdayNames[d]) return d;
   }
   return -1;
+}
+
+// The day that an entry's date pieces name when each lies whole in the
+// item and is blanks and digits (dayOfDatePieces), as -v notes it: the day
+// a window holds or not. 0 for any other entry.
+CalendarDay entryDayAt(std::string_view item, std::size_t p) {
+  if (p + kYear.offset + kYear.length > item.size()) return 0;
+  return dayOfDatePieces(plainPairAt(item, p + kMonth.offset), plainPairAt(item, p + kDay.offset),
+                         plainPairAt(item, p + kYear.offset));
+}
+
+// A stop that a filter that skips bad entries turns into leaving the entry
+// out: true when the entry is to be left out, and counted so.
+inline bool leaveOutOrStop(ScanContext& context, StopScreen screen) {
+  if (!context.filter->skipBad) throw StopRun{screen};
+  ++context.leftOut->badEntries;
+  return true;
 }
 
 // What a speed piece means: its value and the slots whose rate it equals.
@@ -165,6 +187,9 @@ void noteDateAt(std::string_view item, std::size_t p, ScanObservations& seen) {
 // Entries between two chances for the renderer to show the progress.
 constexpr int kEntriesPerFrame = 4096;
 
+// The file offset of a bad entry whose offset the reader could not tell.
+constexpr std::uint64_t kUnknownOffset = ~std::uint64_t{0};
+
 }  // namespace
 
 // A log holds few distinct speed pieces, so the meaning of each is worked
@@ -196,7 +221,8 @@ struct ScanContext::SpeedCache {
   }
 };
 
-ScanContext::ScanContext(const ScanSettings& s, ScanObservations* seen) : settings(s), observations(seen) {
+ScanContext::ScanContext(const ScanSettings& s, ScanObservations* seen, const EntryFilter* f, LeftOutEntries* out)
+    : settings(s), observations(seen), filter(f && f->active() ? f : nullptr), leftOut(filter ? out : nullptr) {
   static_assert(sizeof(SpeedCache) == kSpeedCacheSize && alignof(SpeedCache) <= kSpeedCacheAlignment,
                 "the room kept for the speed cache in caller_log_scan.h must fit it");
   static_assert(std::is_trivially_destructible_v<SpeedCache>, "the cache is never destroyed");
@@ -214,7 +240,13 @@ void ScanContext::handOverCounts() {
 
 std::size_t findMarker(std::string_view item, std::size_t from) { return findText<kMarkerText>(item, from); }
 
-CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
+namespace {
+
+// processEntry; kFiltered: the context has a filter, and the entries it
+// leaves out are counted by nothing but callersSeen and it. A run without
+// one takes the form that does no work for it.
+template <bool kFiltered>
+CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
   const ScanSettings& settings = context.settings;
   CallRecord record;
   record.markerPosition = p;
@@ -224,13 +256,19 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
 
   record.hour = fieldAt(item, p, kHour);
   // Only hours 0 ... 23 have a counter; any other hour is skipped here and
-  // the entry goes on.
-  if (record.hour >= 0 && record.hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+  // the entry goes on. With a filter, the hour is counted once the entry is
+  // known to be counted.
+  const bool hasHourCounter = record.hour >= 0 && record.hour <= 23;
+  if (!kFiltered && hasHourCounter) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
 
   record.node = fieldAt(item, p, kNode);
-  if (record.node > settings.nodeCount) throw StopRun{StopScreen::node};
+  if (record.node > settings.nodeCount) {
+    if (!kFiltered) throw StopRun{StopScreen::node};
+    record.leftOut = leaveOutOrStop(context, StopScreen::node);
+    return record;
+  }
   ScanObservations* const seen = context.observations;
-  if (seen) noteDateAt(item, p, *seen);
+  if (!kFiltered && seen) noteDateAt(item, p, *seen);
 
   SpeedMatch uncached;
   const SpeedMatch* speed = &uncached;
@@ -253,7 +291,21 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
     uncached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
+  // Whether the filter's window holds the entry; asked once the entry
+  // cannot be left out as bad any more.
+  auto counted = [&] {
+    if (seen) noteDateAt(item, p, *seen);
+    if (context.filter->windowed() && !context.filter->holds(entryDayAt(item, p))) {
+      ++context.leftOut->outsideWindow;
+      return false;
+    }
+    if (hasHourCounter) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+    return true;
+  };
   if (speed->slots == 0) {  // speed 0, or no slot holds it
+    if constexpr (kFiltered) {
+      if (!counted()) return record;
+    }
     if (seen) {
       if (notedCalls) {
         ++*notedCalls;
@@ -268,16 +320,31 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   const int month = plainPairAt(item, p + kMonth.offset);
   const int day = plainPairAt(item, p + kDay.offset);
   const int year = plainPairAt(item, p + kYear.offset);
-  int dayIndex = -1;
-  if (month >= 0 && day >= 0 && year >= 0) {
-    dayIndex = weekdayOfPlainDate(month, day, year);
+  const bool plain = month >= 0 && day >= 0 && year >= 0;
+  if (plain) {
     record.month = static_cast<float>(month);
     record.day = static_cast<float>(day);
     record.year = static_cast<float>(centuryOfYearPiece(year) + year);
+  } else {
+    readDate(item, p, record);
+  }
+  if constexpr (kFiltered) {
+    // The date checks of weekdayOf, made before it would stop the run.
+    if (!(record.month >= 1) || record.day > 31) {
+      record.leftOut = leaveOutOrStop(context, StopScreen::configPath);
+      return record;
+    }
+  }
+  int dayIndex = -1;
+  if (plain) {
+    dayIndex = weekdayOfPlainDate(month, day, year);
     record.weekdayNumber = static_cast<float>(dayIndex);
     record.weekdayName = kWeekdayNames[dayIndex];
   } else {
-    dayIndex = readDate(item, p, record);
+    dayIndex = weekdayOfRecord(record);
+  }
+  if constexpr (kFiltered) {
+    if (!counted()) return record;
   }
   countAcceptedCall(*speed, record.node, record.hour, dayIndex, context, tallies);
   if (seen) {
@@ -290,54 +357,82 @@ CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& conte
   return record;
 }
 
+}  // namespace
+
+CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
+  return context.filter ? processEntryAs<true>(item, p, context, tallies)
+                        : processEntryAs<false>(item, p, context, tallies);
+}
+
 namespace {
+
+// What became of an entry that processPlainEntry was given.
+enum class PlainOutcome {
+  notPlain,   // not the usual entry: nothing was changed, and processEntry takes it
+  processed,  // counted, or left out as outside the filter's window
+  leftOut,    // left out as bad by the filter
+};
 
 // The usual entry, the marker at its start: long enough for the wide
 // speed load, every piece blanks and digits, a speed piece met before. It
 // is counted exactly as processEntry counts it, without the record and the
-// checks that such an entry does not need. Returns false, having changed
-// nothing, for any other entry. kNoting: the context has observations, and
-// the entry is noted there as processEntry notes it; a run without them
-// takes the form that does no work for them.
-template <bool kNoting>
-inline bool processPlainEntry(std::string_view entry, ScanContext& context, Tallies& tallies) {
-  if (entry.size() < kWideSpeedEnd) return false;
+// checks that such an entry does not need. kNoting: the context has
+// observations, and the entry is noted there as processEntry notes it;
+// kFiltered: the context has a filter, which may leave the entry out as
+// processEntry does. A run without either takes the form that does no work
+// for it.
+template <bool kNoting, bool kFiltered>
+inline PlainOutcome processPlainEntry(std::string_view entry, ScanContext& context, Tallies& tallies) {
+  if (entry.size() < kWideSpeedEnd) return PlainOutcome::notPlain;
   const char* e = entry.data();
   const int hour = plainPair(e + kHour.offset);
   const int node = plainPair(e + kNode.offset);
-  if ((hour | node) < 0) return false;
+  if ((hour | node) < 0) return PlainOutcome::notPlain;
   const std::uint64_t key = wideSpeedKey(e + kSpeed.offset);
   auto& cache = context.speedCache();
   const std::size_t place = cache.placeOf(key);
   const SpeedMatch& speed = cache.places[place];
-  if (!speed.used || speed.key != key) return false;
+  if (!speed.used || speed.key != key) return PlainOutcome::notPlain;
   // Read once, as countAcceptedCall reads the speed's fields.
   const bool accepted = speed.slots != 0;
   int month = 0, day = 0, year = 0;
-  if (accepted || kNoting) {
+  if (accepted || kNoting || kFiltered) {
     month = plainPair(e + kMonth.offset);
     day = plainPair(e + kDay.offset);
     year = plainPair(e + kYear.offset);
-    // Only a counted entry needs its date read by the number rule.
-    if (accepted && (month | day | year) < 0) return false;
+    // Only a counted entry needs its date read by the number rule; for a
+    // window, a piece that is not blanks and digits names no day.
+    if (accepted && (month | day | year) < 0) return PlainOutcome::notPlain;
   }
 
   ++tallies.callersSeen;
   context.progress.entrySeen();
+  if constexpr (kFiltered) {
+    const bool badNode = node > context.settings.nodeCount;
+    if (badNode || (accepted && (month < 1 || day > 31))) {
+      leaveOutOrStop(context, badNode ? StopScreen::node : StopScreen::configPath);
+      return PlainOutcome::leftOut;
+    }
+    if constexpr (kNoting) context.observations->noteDate(month, day, year);
+    if (context.filter->windowed() && !context.filter->holds(dayOfDatePieces(month, day, year))) {
+      ++context.leftOut->outsideWindow;
+      return PlainOutcome::processed;
+    }
+  }
   if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
-  if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
-  if constexpr (kNoting) context.observations->noteDate(month, day, year);
+  if constexpr (!kFiltered) {
+    if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
+    if constexpr (kNoting) context.observations->noteDate(month, day, year);
+  }
   if (!accepted) {
     if constexpr (kNoting) ++cache.notedCalls[place];
-    return true;
+    return PlainOutcome::processed;
   }
   countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
   if constexpr (kNoting) ++cache.notedCalls[place];
-  return true;
+  return PlainOutcome::processed;
 }
 
-// Reads the caller log to its end and processes every entry; kNoting as
-// for processPlainEntry.
 // The entry that was being processed when the scan ended on it. Kept only
 // then, on the way out, so the scan itself pays nothing for it.
 struct EntryAtFault {
@@ -346,13 +441,44 @@ struct EntryAtFault {
   std::size_t position = 0;
 };
 
-template <bool kNoting>
+void findFaultField(std::string_view item, std::size_t p, const ScanSettings& settings, bool stopped,
+                    ScanFault& fault);
+
+// An entry at p of item that the filter left out as bad: kept, while
+// fewer than kKeptBadEntries are, as the fault it would have ended the run
+// on, with its file offset in offsets for its place.
+[[gnu::noinline, gnu::cold]] void keepBadEntry(const ItemReader& log, std::string_view item, std::size_t p,
+                                               ScanContext& context, std::vector<std::uint64_t>& offsets) {
+  std::vector<ScanFault>& bad = context.leftOut->bad;
+  if (bad.size() >= kKeptBadEntries) return;
+  ScanFault fault;
+  fault.kind = ScanFault::Kind::entry;
+  findFaultField(item, p, context.settings, true, fault);
+  bad.push_back(std::move(fault));
+  offsets.push_back(log.offsetOf(item.data() + p).value_or(kUnknownOffset));
+}
+
+// Reads the caller log to its end and processes every entry; kNoting and
+// kFiltered as for processPlainEntry. badOffsets: for kFiltered, the file
+// offsets of the bad entries kept.
+template <bool kNoting, bool kFiltered>
 void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
-             const std::function<void(const Console&)>& frame, EntryAtFault& atFault) {
+             const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
+             std::vector<std::uint64_t>& badOffsets) {
   int untilFrame = kEntriesPerFrame;
   auto entry = [&](std::string_view item, std::size_t p) {
     try {
-      if (p != 0 || !processPlainEntry<kNoting>(item, context, tallies)) processEntry(item, p, context, tallies);
+      if constexpr (kFiltered) {
+        PlainOutcome outcome = p == 0 ? processPlainEntry<kNoting, true>(item, context, tallies) : PlainOutcome::notPlain;
+        if (outcome == PlainOutcome::notPlain && processEntryAs<true>(item, p, context, tallies).leftOut) {
+          outcome = PlainOutcome::leftOut;
+        }
+        if (outcome == PlainOutcome::leftOut) keepBadEntry(log, item, p, context, badOffsets);
+      } else {
+        if (p != 0 || processPlainEntry<kNoting, false>(item, context, tallies) == PlainOutcome::notPlain) {
+          processEntryAs<false>(item, p, context, tallies);
+        }
+      }
     } catch (...) {
       atFault = {true, item, p};
       throw;
@@ -378,6 +504,30 @@ void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& c
     for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
       entry(item, p);
     }
+  }
+}
+
+// The scan through a filter, apart from the scan without one, so that the
+// form that most runs take stays as small and as laid out as it is alone.
+template <bool kNoting>
+[[gnu::noinline]] void scanFilteredLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+                                       const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
+                                       std::vector<std::uint64_t>& badOffsets) {
+  scanLog<kNoting, true>(log, context, tallies, con, frame, atFault, badOffsets);
+}
+
+// Gives the bad entries kept their lines and texts, all in one more pass
+// over the log; line 0 and no text for one whose place cannot be found.
+void placeBadEntries(const ItemReader& log, const std::vector<std::uint64_t>& offsets, LeftOutEntries& leftOut) {
+  std::vector<std::uint64_t> known;
+  for (const std::uint64_t offset : offsets) {
+    if (offset != kUnknownOffset) known.push_back(offset);
+  }
+  const std::vector<std::optional<LinePlace>> places = log.placesOf(known);
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < offsets.size() && k < leftOut.bad.size(); ++k) {
+    if (offsets[k] == kUnknownOffset) continue;
+    if (const std::optional<LinePlace>& place = places[next++]) leftOut.bad[k].place = *place;
   }
 }
 
@@ -464,8 +614,8 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
 }
 
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
-                   const std::function<void(const Console&)>& frame, ScanObservations* observations,
-                   ScanFault* fault) {
+                           const std::function<void(const Console&)>& frame, ScanObservations* observations,
+                           ScanFault* fault, const EntryFilter* filter, LeftOutEntries* leftOut) {
   moveCursor(con, 9, 2);
   write(con, "Retrieving Data from log ");
   write(con, settings.callerLogPath);
@@ -473,17 +623,25 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
 
   ItemReader log;
   log.open(settings.callerLogPath);
-  ScanContext context(settings, observations);
+  ScanContext context(settings, observations, filter, leftOut);
   EntryAtFault atFault;
+  std::vector<std::uint64_t> badOffsets;
   try {
-    if (observations) {
-      scanLog<true>(log, context, tallies, con, frame, atFault);
+    if (context.filter) {
+      if (observations) {
+        scanFilteredLog<true>(log, context, tallies, con, frame, atFault, badOffsets);
+      } else {
+        scanFilteredLog<false>(log, context, tallies, con, frame, atFault, badOffsets);
+      }
+    } else if (observations) {
+      scanLog<true, false>(log, context, tallies, con, frame, atFault, badOffsets);
     } else {
-      scanLog<false>(log, context, tallies, con, frame, atFault);
+      scanLog<false, false>(log, context, tallies, con, frame, atFault, badOffsets);
     }
     // Counts of a log cut under the scan would be those of a part of it,
     // and would replace the board's reports as if they were whole.
     log.checkNotShortened();
+    if (context.leftOut) placeBadEntries(log, badOffsets, *context.leftOut);
   } catch (const StopRun&) {
     if (fault) noteFault(log, atFault.inEntry, atFault.item, atFault.position, nullptr, settings, *fault);
     drawProgress(con, context.progress, tallies);

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/entry_filter.h"
 #include "analysis/progress_display.h"
+#include "analysis/scan_fault.h"
 #include "analysis/scan_observations.h"
 #include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
@@ -37,20 +39,24 @@ struct CallRecord {
   float year = 0;  // as a year of 1969 ... 2068
   float weekdayNumber = 0;
   std::string_view weekdayName;
+  bool leftOut = false;  // it would have stopped the run, and the filter left it out
 };
 
 // What the scan needs besides the tallies: the settings, the progress
 // display with the print forms of the configured speeds made once, what
-// the scan has learnt of the speed pieces met so far, and for a run that
-// tells of the log (-v, --json) where it notes what it sees.
+// the scan has learnt of the speed pieces met so far, for a run that tells
+// of the log (-v, --json) where it notes what it sees, and for a run with a
+// filter the entries it leaves out.
 class ScanContext {
   // What each speed piece met so far means; the scan's own (its .cpp).
   struct SpeedCache;
 
  public:
   // observations, when given, must outlive the context; handOverCounts()
-  // completes them.
-  explicit ScanContext(const ScanSettings& settings, ScanObservations* observations = nullptr);
+  // completes them. A filter is taken only when it is active, and then
+  // with leftOut, which must outlive the context too.
+  explicit ScanContext(const ScanSettings& settings, ScanObservations* observations = nullptr,
+                       const EntryFilter* filter = nullptr, LeftOutEntries* leftOut = nullptr);
   ScanContext(const ScanContext&) = delete;
   ScanContext& operator=(const ScanContext&) = delete;
 
@@ -58,6 +64,8 @@ class ScanContext {
   std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
   ScanObservations* const observations;  // null: nothing is noted beyond the tallies
+  const EntryFilter* const filter;        // null: every entry is counted, and a bad one stops the run
+  LeftOutEntries* const leftOut;          // with a filter: what it left out
 
   // For the scan alone: the cache's type is complete only in its .cpp.
   SpeedCache& speedCache();
@@ -81,6 +89,12 @@ class ScanContext {
 // the date (StopRun, configuration-and-path screen), and advances the
 // tallies; with the context's observations, notes the entry there too.
 // Returns the record as far as it was read.
+//
+// With the context's filter, an entry that it leaves out is counted only
+// in callersSeen (the entries read) and in the context's leftOut: one dated
+// outside the window as outsideWindow, one that would have stopped the run
+// as a bad entry (the record says leftOut; its place is the caller's to
+// note). The dates of the entries outside the window are still noted.
 CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies);
 
 // The first 0-based position at or after from where the marker stands in
@@ -94,28 +108,6 @@ std::size_t findMarker(std::string_view item, std::size_t from);
 // relative to its own marker in the item as it was read.
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 
-// What in the caller log ended a scan, for the line that tells the sysop
-// which entry to look at.
-struct ScanFault {
-  enum class Kind {
-    none,         // the scan did not end on an entry or an item
-    entry,        // an entry stopped the run, or one of its fields could not be read
-    refusedItem,  // an item above the text limit (RunError 5)
-  };
-  // An entry's field, as the entry layout places it.
-  enum class Field { none, hour, node, speed, month, day, year };
-
-  Kind kind = Kind::none;
-  LinePlace place;  // the entry's marker, or the refused item's start
-  // For an entry: the field at fault. A node stop names the node, a date
-  // stop the month below 1 or else the day above 31, a run error the first
-  // field whose reading fails in the order the scan reads them.
-  Field field = Field::none;
-  std::string piece;   // that field's characters as the entry holds them
-  std::string date;    // the entry's date pieces, "MM-DD-YY" as they stand
-  float value = 0;     // the node, month or day as read, for a stop
-};
-
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
 // brought up to date, so that a renderer can show the progress. With
@@ -124,9 +116,14 @@ struct ScanFault {
 // log's identity as it was opened, so that no report replaces it. When the
 // scan ends on an entry (a stop, a field that cannot be read) or on an item
 // above the text limit, and fault is given, *fault says where; working that
-// out reads the log again, once, and only then.
+// out reads the log again, once, and only then. With an active filter (and
+// leftOut), the entries that it leaves out are left out as processEntry
+// says, and the bad ones kept in leftOut->bad with their lines and texts,
+// all found in one more pass over the log after the scan; without one the
+// scan does no work for it.
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                            const std::function<void(const Console&)>& frame,
-                           ScanObservations* observations = nullptr, ScanFault* fault = nullptr);
+                           ScanObservations* observations = nullptr, ScanFault* fault = nullptr,
+                           const EntryFilter* filter = nullptr, LeftOutEntries* leftOut = nullptr);
 
 }  // namespace calloscn

@@ -9,13 +9,9 @@
 #include <cstdint>
 #include <map>
 
-#include "analysis/weekday.h"
+#include "analysis/calendar_day.h"
 
 namespace calloscn {
-
-// A calendar day as year * 10000 + month * 100 + day, so that a later day
-// is a larger number.
-using CalendarDay = std::int32_t;
 
 struct ScanObservations {
   // Every entry that no slot counts, by the value its speed piece reads as:
@@ -51,16 +47,7 @@ struct ScanObservations {
   }
 
   // The day that the pieces name, or 0 when they name none.
-  static CalendarDay realDay(int month, int day, int yearPiece) {
-    if (month < 1 || month > 12 || day < 1 || yearPiece < 0 || yearPiece > 99) return 0;
-    const int year = centuryOfYearPiece(yearPiece) + yearPiece;
-    // 1969 ... 2068 holds no century year but 2000, which is a leap year, so
-    // every fourth year is one.
-    constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int monthDays = month == 2 && year % 4 != 0 ? 28 : kMonthDays[month - 1];
-    if (day > monthDays) return 0;
-    return year * 10000 + month * 100 + day;
-  }
+  static CalendarDay realDay(int month, int day, int yearPiece) { return dayOfDatePieces(month, day, yearPiece); }
 };
 
 }  // namespace calloscn

@@ -22,7 +22,8 @@ std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const R
 }
 
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const ScanObservations* seen, RunProgress& progress) {
+                       const Tallies& tallies, const ScanObservations* seen, const FilterFacts& filter,
+                       RunProgress& progress) {
   if (outputs.pictureDir) {
     progress.enter(RunStep::pictures, *outputs.pictureDir);
     writeBulletinPictures(*outputs.pictureDir, settings, figures, tallies);
@@ -30,7 +31,10 @@ void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settin
   if (outputs.jsonPath) {
     progress.enter(RunStep::jsonTallies, *outputs.jsonPath);
     const ScanObservations none;
-    writeTalliesJson(*outputs.jsonPath, settings, tallies, jsonRunFacts(tallies, seen ? *seen : none));
+    RunFacts facts = jsonRunFacts(tallies, seen ? *seen : none);
+    facts.window = filter.window;
+    facts.skipped = filter.skipped;
+    writeTalliesJson(*outputs.jsonPath, settings, tallies, facts);
   }
 }
 

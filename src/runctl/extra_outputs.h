@@ -14,6 +14,7 @@
 #include "analysis/tallies.h"
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
+#include "reports/tallies_json.h"
 #include "runctl/failure_note.h"
 
 namespace calloscn {
@@ -35,9 +36,18 @@ std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const R
 // Writes the pictures of both bulletins, then the JSON tallies, each only
 // when asked for. seen is what the scan saw, complete; without it the JSON
 // tallies name no speed and no date.
+// What the JSON tallies tell of the command line's filter: the window of
+// the counts, and the entries left out as bad.
+struct FilterFacts {
+  std::optional<JsonWindow> window;
+  std::vector<JsonSkippedEntry> skipped;
+};
+
+// filter is what the JSON tallies tell of the command line's filter.
 // progress is told of each, for the line that explains a run that ends
 // while one is written.
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const ScanObservations* seen, RunProgress& progress);
+                       const Tallies& tallies, const ScanObservations* seen, const FilterFacts& filter,
+                       RunProgress& progress);
 
 }  // namespace calloscn

@@ -299,12 +299,7 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
     return cause + "an item longer than " + std::to_string(kMaxTextLength) + " characters";
   }
   if (!ending.error) {
-    if (fault.field == ScanFault::Field::node) {
-      cause += "node " + number(fault.value) + ", but item " + std::to_string(kNodeCountItem) + " allows " +
-               std::to_string(settings.nodeCount);
-    } else {
-      cause += "date " + shown(fault.date, glyphs) + " has " + fieldName(fault.field) + " " + number(fault.value);
-    }
+    cause += entryStopWords(fault, settings.nodeCount, glyphs);
   } else {
     cause += fieldName(fault.field);
     if (fault.field != ScanFault::Field::none) cause += " \"" + shown(trimmed(fault.piece), glyphs) + "\"";
@@ -315,11 +310,6 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
     }
   }
   return cause;
-}
-
-std::string lineReads(const LinePlace& place, const GlyphTable& glyphs) {
-  return "the line reads \"" + std::string(place.cutBefore ? "..." : "") + shown(place.text, glyphs) +
-         (place.cutAfter ? "..." : "") + "\"";
 }
 
 // A report: its path, the item that names it, and what it is. A report is
@@ -366,6 +356,19 @@ std::string refusedReportCause(const RunProgress& progress, const RunError& erro
 }
 
 }  // namespace
+
+std::string entryStopWords(const ScanFault& fault, int nodeCount, const GlyphTable& glyphs) {
+  if (fault.field == ScanFault::Field::node) {
+    return "node " + number(fault.value) + ", but item " + std::to_string(kNodeCountItem) + " allows " +
+           std::to_string(nodeCount);
+  }
+  return "date " + shown(fault.date, glyphs) + " has " + fieldName(fault.field) + " " + number(fault.value);
+}
+
+std::string lineReads(const LinePlace& place, const GlyphTable& glyphs) {
+  return "the line reads \"" + std::string(place.cutBefore ? "..." : "") + shown(place.text, glyphs) +
+         (place.cutAfter ? "..." : "") + "\"";
+}
 
 std::string failureNote(const RunProgress& progress, const RunEnding& ending, const GlyphTable& glyphs) {
   if (ending.screen == RunEnding::Screen::none) return {};

@@ -79,6 +79,15 @@ struct RunEnding {
   std::optional<RunError> error;  // the run error it ended on; none for a stop
 };
 
+// What in a caller-log entry stops the run, as the line says it: "node 5,
+// but item 3 allows 4", or "date 00-12-95 has month 0" (fault.field the
+// month or the day). For a fault of Kind::entry that a stop gave.
+std::string entryStopWords(const ScanFault& fault, int nodeCount, const GlyphTable& glyphs);
+
+// "the line reads "..."": the text of a place in the caller log, "..."
+// where the line goes on beyond it.
+std::string lineReads(const LinePlace& place, const GlyphTable& glyphs);
+
 // The line for a run that did not end normally: "calloscn: ", the cause,
 // '\n'. Texts from the board's files (configured paths, log lines) are code
 // page 437 and come out glyph by glyph, so that no control byte in them

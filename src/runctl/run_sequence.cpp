@@ -8,8 +8,11 @@
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
+#include "runctl/date_window.h"
 #include "runctl/failure_note.h"
+#include "runctl/filter_facts.h"
 #include "runctl/settings.h"
+#include "runctl/skipped_entries.h"
 #include "runctl/stop_screens.h"
 #include "runctl/verbose_summary.h"
 #include "textio/run_lock.h"
@@ -51,10 +54,16 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
+// What the command line asks of the scan: the filter, and what it leaves out.
+struct Filtering {
+  EntryFilter filter;
+  LeftOutEntries leftOut;
+};
+
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
 // steps, for the line that explains a run that ends early.
-void runArmed(const Settings& settings, const ExtraOutputs& outputs, Console& con, Terminal& term,
-              RunProgress& progress, RunSummary* summary) {
+void runArmed(const Settings& settings, const RunOptions& options, Console& con, Terminal& term,
+              RunProgress& progress, RunSummary* summary, Filtering& filtering) {
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   showTitleScreen(con);
@@ -64,22 +73,24 @@ void runArmed(const Settings& settings, const ExtraOutputs& outputs, Console& co
   Tallies tallies;
   ScanObservations seenForOutputs;
   ScanObservations* const seen =
-      summary ? &summary->seen : outputs.needObservations() ? &seenForOutputs : nullptr;
+      summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   const FileIdentity callerLog = scanCallerLog(
       settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
-      &progress.scanFault);
+      &progress.scanFault, &filtering.filter, &filtering.leftOut);
   progress.callerLog = callerLog;
   if (summary) {
     summary->logReadToEnd = true;
     summary->tallies = tallies;
     summary->bbsName = settings.bbsName;
+    summary->outsideWindow = filtering.leftOut.outsideWindow;
+    summary->leftOutAsBad = filtering.leftOut.badEntries;
   }
 
   showCompletionLine(con);
   term.show(con);
 
   progress.enter(RunStep::checkingReports);
-  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(outputs, reports));
+  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(options.outputs, reports));
 
   progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
@@ -93,7 +104,8 @@ void runArmed(const Settings& settings, const ExtraOutputs& outputs, Console& co
   progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
   progress.reportReplaced();
-  writeExtraOutputs(outputs, reports, figures, tallies, seen, progress);
+  writeExtraOutputs(options.outputs, reports, figures, tallies, seen,
+                    FilterFacts{jsonWindowOf(options), jsonSkippedOf(filtering.leftOut)}, progress);
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
@@ -147,7 +159,7 @@ namespace {
 // The run from the configuration on, up to its end on the screen: how it
 // ended, with progress telling how far it got.
 RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress& progress, RunSummary* summary,
-                   const ExtraOutputs& outputs) {
+                   const RunOptions& options, Filtering& filtering) {
   using Screen = RunEnding::Screen;
   try {
     settings = loadSettings(&progress.config);
@@ -159,7 +171,7 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
   // The trap is armed from here on: every failure is dispatched once.
   try {
-    runArmed(settings, outputs, con, term, progress, summary);
+    runArmed(settings, options, con, term, progress, summary, filtering);
   } catch (const StopRun& stop) {
     if (stop.screen == StopScreen::node) {
       drawNodeStopScreen(con);
@@ -184,10 +196,16 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
-int runStatistics(Console& con, Terminal& term, RunSummary* summary, const ExtraOutputs& outputs) {
+int runStatistics(Console& con, Terminal& term, RunSummary* summary, const RunOptions& options) {
   Settings settings;
   RunProgress progress;
   RunEnding ending;
+  Filtering filtering;
+  filtering.filter = entryFilterOf(options.since, options.until, options.skipBad);
+  if (summary) {
+    summary->windowed = options.since || options.until;
+    summary->skipBad = options.skipBad;
+  }
   {
     // A signal that cuts the run short, even while it waits for the lock,
     // leaves its own line.
@@ -200,13 +218,17 @@ int runStatistics(Console& con, Terminal& term, RunSummary* summary, const Extra
     const RunLock lock(kConfigFileName, [&term] {
       term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
     });
-    ending = runToEnd(con, term, settings, progress, summary, outputs);
+    ending = runToEnd(con, term, settings, progress, summary, options, filtering);
     term.finish(con);
     progress.onChange = nullptr;
   }
   // After the terminal's finish, so that the lines stand below the screen:
-  // what a verbose run saw, then, as the last word, why it did not end
-  // normally.
+  // the entries left out as bad, what a verbose run saw, then, as the last
+  // word, why it did not end normally. The entries are listed only once the
+  // whole log was read, as only then are their lines known.
+  if (options.skipBad && progress.step > RunStep::scanning) {
+    writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
+  }
   if (summary) writeVerboseSummary(term, *summary);
   writeFailureNote(term, progress, ending);
   return ending.status;

@@ -4,10 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "runctl/date_window.h"
+
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-v] [-C DIR] [--json=FILE] [--png=DIR]\n"
+  return "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+         "                [--json=FILE] [--png=DIR]\n"
+         "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -28,12 +32,28 @@ std::string_view usageText() {
          "  -v, --verbose\n"
          "           when the whole caller log was read, tell at the end, on standard\n"
          "           error and below the final screen, what the run saw: the caller\n"
-         "           entries read; of those, the ones counted by hour, counted at a\n"
-         "           configured speed, with an hour outside 0-23, and with no speed;\n"
-         "           the earliest and the latest real date (MM-DD-YYYY) among all\n"
-         "           entries whose date is digits; every speed that no slot holds,\n"
-         "           with its entries, most first; and a bulletin summary line wider\n"
-         "           than 79 columns, with how much to shorten item 1, the board's name\n"
+         "           entries read; of those, the ones outside the date window and the\n"
+         "           ones left out as bad (only with those options), the ones counted\n"
+         "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
+         "           and with no speed; the earliest and the latest real date\n"
+         "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+         "           that no slot holds, with its entries, most first; and a bulletin\n"
+         "           summary line wider than 79 columns, with how much to shorten item\n"
+         "           1, the board's name\n"
+         "  --since=DATE\n"
+         "           count only the entries dated DATE (YYYY-MM-DD) or later\n"
+         "  --until=DATE\n"
+         "           count only the entries dated DATE or earlier\n"
+         "  --days=N\n"
+         "           count only the entries of the last N days, today (local time)\n"
+         "           among them; not with --since or --until. With a window, an entry\n"
+         "           dated outside it, or with a date that is no real day, is read and\n"
+         "           checked as any other but counted by nothing\n"
+         "  --skip-bad\n"
+         "           leave out, instead of stopping the run at it, an entry with a node\n"
+         "           above item 3 or a counted entry dated with a month below 1 or a\n"
+         "           day above 31; they are listed at the end on standard error, with\n"
+         "           their line numbers (the first 20, then how many more)\n"
          "  --json=FILE\n"
          "           also write the counts and totals as JSON to FILE, for other tools\n"
          "           (the layout is in the manual page); FILE is found from the board's\n"
@@ -71,13 +91,17 @@ struct LongOption {
   bool notEmpty = false;
 };
 
-// --version, --json and --png have no short form; 'V', 'J' and 'P' only
-// stand for them here.
+// --version, --json, --png, --since, --until, --days and --skip-bad have
+// no short form; their letters only stand for them here.
 constexpr LongOption kLongOptions[] = {
+    {"days", 'D', "a number"},
     {"directory", 'C', "a directory"},
     {"help", 'h', {}},
     {"json", 'J', "a file name", true},
     {"png", 'P', "a directory", true},
+    {"since", 'S', "a date"},
+    {"skip-bad", 'K', {}},
+    {"until", 'U', "a date"},
     {"verbose", 'v', {}},
     {"version", 'V', {}},
 };
@@ -85,6 +109,7 @@ constexpr LongOption kLongOptions[] = {
 // The command line read: the options, what was asked, and what is wrong.
 struct Reading {
   RunOptions options;
+  std::optional<std::int64_t> days;  // --days N
   char asked = 0;             // 'h' or 'V': the first --help or --version
   std::string askedAs;        // how that one was written
   int given = 0;              // options and arguments in all
@@ -105,11 +130,43 @@ struct Reading {
       case 'v':
         options.verbose = true;
         break;
+      case 'K':
+        options.skipBad = true;
+        break;
+      // A value given again replaces the one before.
+      case 'S':
+        options.since = readDateValue(writtenAs, value, &wrong);
+        break;
+      case 'U':
+        options.until = readDateValue(writtenAs, value, &wrong);
+        break;
+      case 'D':
+        days = readDaysValue(writtenAs, value, &wrong);
+        break;
       default:
         if (asked == 0) {
           asked = letter;
           askedAs = writtenAs;
         }
+    }
+  }
+
+  // The window once every option is read: --days gives both ends, and
+  // only alone, as the two ways of naming a window would contradict each
+  // other; a window whose first day comes after its last holds nothing and
+  // is surely a mistake, which would replace the reports with empty ones.
+  void settleWindow() {
+    if (days) {
+      if (options.since || options.until) {
+        wrong = "option '--days' cannot be given with '--since' or '--until'";
+        return;
+      }
+      options.until = localToday();
+      options.since = firstOfDaysEnding(*options.until, *days);
+    }
+    if (options.since && options.until && *options.since > *options.until) {
+      wrong = "the window holds no day: --since " + dateText(*options.since) + " is after --until " +
+              dateText(*options.until);
     }
   }
 };
@@ -211,6 +268,7 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
     }
   }
   if (r.wrong.empty() && r.asked != 0 && r.given > 1) r.wrong = "'" + r.askedAs + "' is answered only alone";
+  if (r.wrong.empty() && r.asked == 0) r.settleWindow();
   if (!r.wrong.empty()) {
     std::fprintf(stderr, "calloscn: %s\n\n", r.wrong.c_str());
     std::fwrite(usageText().data(), 1, usageText().size(), stderr);

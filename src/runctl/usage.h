@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/calendar_day.h"
 #include "runctl/extra_outputs.h"
 
 namespace calloscn {
@@ -23,13 +24,19 @@ struct RunOptions {
   bool verbose = false;                  // -v: what the run saw, on standard error at its end
   std::vector<std::string> directories;  // -C: changed to in this order before anything is read
   ExtraOutputs outputs;                  // --json, --png: the last of each given
+  // --since, --until, --days: the first and the last day whose entries are
+  // counted; nothing for an open end, neither for no window at all.
+  std::optional<CalendarDay> since;
+  std::optional<CalendarDay> until;
+  bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
 };
 
 // Looks at the command line, in the GNU way: short options may be joined
 // (-vC DIR, -CDIR), a long option may be shortened while it stays
 // unambiguous and takes its value after = or as the next argument, and --
-// ends the options. The value of --json and of --png may not be empty. Returns nothing when the program is to run, with
-// options filled in. Otherwise prints what was asked (--help or --version,
+// ends the options. The value of --json and of --png may not be empty.
+// Returns nothing when the program is to run, with options filled in
+// (--days read against today in local time). Otherwise prints what was asked (--help or --version,
 // each answered only alone) and returns 0, or for anything else prints to
 // standard error a line that says what is wrong and the usage text and
 // returns 2. No file is touched either way.

@@ -56,15 +56,19 @@ std::string verboseSummaryText(const RunSummary& summary) {
   // equal counts slowest first.
   std::stable_sort(speeds.begin(), speeds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
 
-  const std::pair<std::string_view, std::string> lines[] = {
-      {"caller entries read", std::to_string(t.callersSeen)},
-      {"counted by hour", std::to_string(byHour)},
-      {"counted at a configured speed", std::to_string(t.acceptedCalls)},
-      {"with an hour outside 0-23", std::to_string(t.callersSeen - byHour)},
-      {"with no speed (blank or 0)", std::to_string(noSpeed)},
-      {"earliest date", dayText(summary.seen.earliestDay)},
-      {"latest date", dayText(summary.seen.latestDay)},
-  };
+  // The entries that the hours could count: those read less those left out.
+  const std::int64_t counted = t.callersSeen - summary.outsideWindow - summary.leftOutAsBad;
+  std::vector<std::pair<std::string_view, std::string>> lines = {{"caller entries read", std::to_string(t.callersSeen)}};
+  if (summary.windowed) lines.emplace_back("outside the date window", std::to_string(summary.outsideWindow));
+  if (summary.skipBad) lines.emplace_back("left out as bad", std::to_string(summary.leftOutAsBad));
+  lines.insert(lines.end(), {
+                                {"counted by hour", std::to_string(byHour)},
+                                {"counted at a configured speed", std::to_string(t.acceptedCalls)},
+                                {"with an hour outside 0-23", std::to_string(counted - byHour)},
+                                {"with no speed (blank or 0)", std::to_string(noSpeed)},
+                                {"earliest date", dayText(summary.seen.earliestDay)},
+                                {"latest date", dayText(summary.seen.latestDay)},
+                            });
   std::size_t valueColumns = kValueColumns;
   for (const auto& line : lines) valueColumns = std::max(valueColumns, line.second.size());
   std::string text;

@@ -15,14 +15,25 @@ namespace calloscn {
 // What the run gathers for the summary.
 struct RunSummary {
   bool logReadToEnd = false;  // the scan reached the caller log's end; else there is nothing to tell
-  Tallies tallies;            // the counts of the whole log
+  Tallies tallies;            // the counts of the whole log (of the window, with one)
   ScanObservations seen;      // the speeds no slot holds, the dates
   std::string bbsName;        // item 1, for the width of the summary line
+  // With --since, --until or --days: the entries read but dated outside
+  // the window; with --skip-bad: those left out as bad. Each only counted
+  // among the entries read.
+  bool windowed = false;
+  bool skipBad = false;
+  std::int64_t outsideWindow = 0;
+  std::int64_t leftOutAsBad = 0;
 };
 
 // The summary's lines, each beginning "calloscn: " and none wider than 79
 // columns; empty when the log was not read to its end. First the counts of
-// the entries and the span of their dates, in one column:
+// the entries and the span of their dates, in one column (a run with a
+// window has "outside the date window", one with --skip-bad "left out as
+// bad" after the entries read; the lines below them tell of the entries
+// counted, but for the dates, which are those of every entry not left out
+// as bad):
 //
 //   calloscn: caller entries read                    8
 //   calloscn: counted by hour                        6

@@ -375,34 +375,16 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   }
 }
 
-// The line that holds the byte at `target`, and its text (see LinePlace).
-std::optional<LinePlace> placeAt(int fd, off_t target) {
-  std::vector<unsigned char> look(kLookSize);
-  LinePlace place;
-  place.line = 1;
-  off_t lineStart = 0;
-  bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
-  for (off_t at = 0; at < target;) {
-    const ssize_t n = readAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(target - at)), at);
-    if (n <= 0) return std::nullopt;
-    const unsigned char* b = look.data();
-    const auto size = static_cast<size_t>(n);
-    for (size_t i = findFirstOf<'\r', '\n'>(b, size); i < size; i += 1 + findFirstOf<'\r', '\n'>(b + i + 1, size - i - 1)) {
-      // An LF right after a CR ends the same line as the CR.
-      const bool afterReturn = i > 0 ? b[i - 1] == '\r' : lastWasReturn;
-      if (b[i] == '\r' || !afterReturn) ++place.line;
-      lineStart = at + static_cast<off_t>(i) + 1;
-    }
-    lastWasReturn = b[size - 1] == '\r';
-    at += n;
-  }
+// The text of the line around `target`, whose line starts at lineStart
+// (see LinePlace).
+bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
   // The bytes between the line's start and the place hold no line end.
   const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
   place.cutBefore = textStart > lineStart;
   const auto before = static_cast<size_t>(target - textStart);
   const size_t span = before + kPlaceTextAfter;
   const ssize_t n = readAt(fd, look.data(), span + 1, textStart);
-  if (n < 0) return std::nullopt;
+  if (n < 0) return false;
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
     const unsigned char c = look[i];
     if (i >= before && (c == '\r' || c == '\n' || c == kCtrlZ)) break;
@@ -412,25 +394,84 @@ std::optional<LinePlace> placeAt(int fd, off_t target) {
     }
     if (c != 0) place.text += static_cast<char>(c);
   }
-  return place;
+  return true;
 }
+
+// The lines that hold the bytes at `targets` (ascending), and their texts,
+// found in one pass over the file up to the last of them. A place that
+// cannot be read is nothing, and so is every one after a read that fails.
+std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>& targets) {
+  std::vector<std::optional<LinePlace>> places(targets.size());
+  std::vector<off_t> lineStarts(targets.size());
+  std::vector<unsigned char> look(kLookSize);
+  std::uint64_t line = 1;
+  off_t lineStart = 0;
+  size_t next = 0;  // the first target not given its line yet
+  // Every target at or before `at` lies on the line counted so far.
+  auto settle = [&](off_t at) {
+    for (; next < targets.size() && targets[next] <= at; ++next) {
+      places[next] = LinePlace{};
+      places[next]->line = line;
+      lineStarts[next] = lineStart;
+    }
+  };
+  const off_t end = targets.empty() ? 0 : targets.back();
+  bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
+  for (off_t at = 0; at < end;) {
+    const ssize_t n = readAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(end - at)), at);
+    if (n <= 0) break;
+    const unsigned char* b = look.data();
+    const auto size = static_cast<size_t>(n);
+    for (size_t i = findFirstOf<'\r', '\n'>(b, size); i < size; i += 1 + findFirstOf<'\r', '\n'>(b + i + 1, size - i - 1)) {
+      settle(at + static_cast<off_t>(i));
+      // An LF right after a CR ends the same line as the CR.
+      const bool afterReturn = i > 0 ? b[i - 1] == '\r' : lastWasReturn;
+      if (b[i] == '\r' || !afterReturn) ++line;
+      lineStart = at + static_cast<off_t>(i) + 1;
+    }
+    lastWasReturn = b[size - 1] == '\r';
+    at += n;
+    if (at == end) settle(end);
+  }
+  if (end == 0) settle(0);
+  for (size_t k = 0; k < targets.size(); ++k) {
+    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k])) places[k].reset();
+  }
+  return places;
+}
+
+// The line that holds the byte at `target`, and its text (see LinePlace).
+std::optional<LinePlace> placeAt(int fd, off_t target) { return placesAt(fd, {target}).front(); }
 
 }  // namespace
 
 std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
+  const std::optional<std::uint64_t> offset = offsetOf(at);
+  if (!offset) return std::nullopt;
+  return placeAt(state_->fd, static_cast<off_t>(*offset));
+}
+
+std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
   const State& s = *state_;
   if (s.fd < 0 || at == nullptr || !s.buffer) return std::nullopt;
   const std::less<const char*> below;
   const auto* buffer = reinterpret_cast<const char*>(s.buffer.get());
   if (!below(at, buffer) && below(at, buffer + s.len)) {
-    return placeAt(s.fd, s.bufferOffset + static_cast<off_t>(at - buffer));
+    return static_cast<std::uint64_t>(s.bufferOffset + static_cast<off_t>(at - buffer));
   }
   if (!below(at, s.copy.data()) && below(at, s.copy.data() + s.copy.size())) {
     const std::optional<off_t> offset =
         offsetSkippingNuls(s.fd, s.copyStart, static_cast<size_t>(at - s.copy.data()));
-    if (offset) return placeAt(s.fd, *offset);
+    if (offset) return static_cast<std::uint64_t>(*offset);
   }
   return std::nullopt;
+}
+
+std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std::uint64_t>& offsets) const {
+  const State& s = *state_;
+  if (s.fd < 0) return std::vector<std::optional<LinePlace>>(offsets.size());
+  std::vector<off_t> targets(offsets.begin(), offsets.end());
+  return placesAt(s.fd, targets);
 }
 
 std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {

@@ -85,6 +85,14 @@ class ItemReader {
   // cannot be read again. Reads the file from its start, so it is meant for
   // the place that ended a run, once, and costs the reading nothing.
   std::optional<LinePlace> placeOf(const char* at) const;
+  // The file offset of such a byte, or nothing as for placeOf; cheap for a
+  // byte of the buffer, as nearly every byte returned is.
+  std::optional<std::uint64_t> offsetOf(const char* at) const;
+  // The places of the bytes at these file offsets (ascending, each one
+  // that offsetOf gave), found in one pass over the file up to the last of
+  // them however many there are: the entries that a lenient run left out.
+  // Nothing for a place that cannot be read again; all nothing when closed.
+  std::vector<std::optional<LinePlace>> placesOf(const std::vector<std::uint64_t>& offsets) const;
   // Where the item begins that the last read refused as longer than the
   // text limit (RunError 5); nothing when no read has refused one.
   std::optional<LinePlace> placeOfRefusedItem() const;

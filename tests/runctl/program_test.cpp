@@ -222,7 +222,9 @@ namespace {
 
 // What --help prints, and what follows the complaint about a command line.
 const std::string kUsage =
-    "Usage: calloscn [-v] [-C DIR] [--json=FILE] [--png=DIR]\n"
+    "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+    "                [--json=FILE] [--png=DIR]\n"
+    "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -243,12 +245,28 @@ const std::string kUsage =
     "  -v, --verbose\n"
     "           when the whole caller log was read, tell at the end, on standard\n"
     "           error and below the final screen, what the run saw: the caller\n"
-    "           entries read; of those, the ones counted by hour, counted at a\n"
-    "           configured speed, with an hour outside 0-23, and with no speed;\n"
-    "           the earliest and the latest real date (MM-DD-YYYY) among all\n"
-    "           entries whose date is digits; every speed that no slot holds,\n"
-    "           with its entries, most first; and a bulletin summary line wider\n"
-    "           than 79 columns, with how much to shorten item 1, the board's name\n"
+    "           entries read; of those, the ones outside the date window and the\n"
+    "           ones left out as bad (only with those options), the ones counted\n"
+    "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
+    "           and with no speed; the earliest and the latest real date\n"
+    "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+    "           that no slot holds, with its entries, most first; and a bulletin\n"
+    "           summary line wider than 79 columns, with how much to shorten item\n"
+    "           1, the board's name\n"
+    "  --since=DATE\n"
+    "           count only the entries dated DATE (YYYY-MM-DD) or later\n"
+    "  --until=DATE\n"
+    "           count only the entries dated DATE or earlier\n"
+    "  --days=N\n"
+    "           count only the entries of the last N days, today (local time)\n"
+    "           among them; not with --since or --until. With a window, an entry\n"
+    "           dated outside it, or with a date that is no real day, is read and\n"
+    "           checked as any other but counted by nothing\n"
+    "  --skip-bad\n"
+    "           leave out, instead of stopping the run at it, an entry with a node\n"
+    "           above item 3 or a counted entry dated with a month below 1 or a\n"
+    "           day above 31; they are listed at the end on standard error, with\n"
+    "           their line numbers (the first 20, then how many more)\n"
     "  --json=FILE\n"
     "           also write the counts and totals as JSON to FILE, for other tools\n"
     "           (the layout is in the manual page); FILE is found from the board's\n"
@@ -304,6 +322,9 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--frob=1"}, 2, "", refused("unknown option '--frob'")},
       {{"--=x"}, 2, "", refused("unknown option '--=x'")},
       {{"--ver"}, 2, "", refused("ambiguous option '--ver' (--verbose, --version)")},
+      {{"--d", "3"}, 2, "", refused("ambiguous option '--d' (--days, --directory)")},
+      {{"--s", "2000-01-01"}, 2, "", refused("ambiguous option '--s' (--since, --skip-bad)")},
+      {{"--help", "--skip-bad"}, 2, "", refused("'--help' is answered only alone")},
       {{"--verbose=yes"}, 2, "", refused("option '--verbose' takes no value")},
       {{"--help=me"}, 2, "", refused("option '--help' takes no value")},
       {{"-C"}, 2, "", refused("option '-C' needs a directory")},

@@ -163,6 +163,29 @@ TEST(TerminalRunTest, VerboseSummaryFollowsTheFinalScreen) {
   EXPECT_EQ(run.rows[25 + summary.size()], "");
 }
 
+// On a terminal the entries that --skip-bad left out follow the final
+// screen, and the -v lines follow them.
+TEST(TerminalRunTest, SkippedEntriesFollowTheFinalScreenBeforeTheVerboseSummary) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  std::filesystem::copy(CALLOSCN_SOURCE_DIR "/examples/board", dir.path(), std::filesystem::copy_options::recursive);
+  const PaneRun quiet = runInTmux(dir);
+  const std::string log = dir.read("CALLERS.LOG");
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 425) << "the example board's log has 425 lines";
+  dir.write("CALLERS.LOG", log + logLine("BAD NODE", "10", "01-02-20", " 9", "  2400"));
+  const PaneRun run = runInTmux(dir, false, "--skip-bad -v", 60);
+  EXPECT_EQ(run.status, 0);
+  for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], quiet.rows[r]) << "row " << r + 1;
+  const std::vector<std::string> below = {
+      "calloscn: CALLERS.LOG line 426 left out: node 9, but item 3 allows 4; the line r",
+      "eads \"BAD NODE called at 10:15:00 on 01-02-20 using Node  9 @   2400 baud\"",
+      "calloscn: caller entries read                  413",
+      "calloscn: left out as bad                        1",
+      "calloscn: counted by hour                      412",
+  };
+  for (std::size_t i = 0; i < below.size(); ++i) EXPECT_EQ(run.rows[25 + i], below[i]) << "row " << 26 + i;
+}
+
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
 

@@ -107,6 +107,50 @@ TEST(VerboseSummaryTest, TheseLines) {
                    "calloscn:   1200.5 baud            7 calls\n"
                    "calloscn:    38400 baud            7 calls\n"});
 
+  // With a window and --skip-bad: the entries left out are among those
+  // read, and not among those whose hour is outside 0 ... 23.
+  RunSummary filtered = readSummary(20, 5, 9);
+  filtered.windowed = true;
+  filtered.skipBad = true;
+  filtered.outsideWindow = 7;
+  filtered.leftOutAsBad = 3;
+  cases.push_back({"a window and bad entries left out", filtered,
+                   "calloscn: caller entries read                   20\n"
+                   "calloscn: outside the date window                7\n"
+                   "calloscn: left out as bad                        3\n"
+                   "calloscn: counted by hour                        9\n"
+                   "calloscn: counted at a configured speed          5\n"
+                   "calloscn: with an hour outside 0-23              1\n"
+                   "calloscn: with no speed (blank or 0)             0\n"
+                   "calloscn: earliest date                       none\n"
+                   "calloscn: latest date                         none\n"
+                   "calloscn: speeds that no slot holds: none\n"});
+  RunSummary windowOnly = readSummary(4, 1, 1);
+  windowOnly.windowed = true;
+  windowOnly.outsideWindow = 3;
+  cases.push_back({"a window alone, nothing left out as bad", windowOnly,
+                   "calloscn: caller entries read                    4\n"
+                   "calloscn: outside the date window                3\n"
+                   "calloscn: counted by hour                        1\n"
+                   "calloscn: counted at a configured speed          1\n"
+                   "calloscn: with an hour outside 0-23              0\n"
+                   "calloscn: with no speed (blank or 0)             0\n"
+                   "calloscn: earliest date                       none\n"
+                   "calloscn: latest date                         none\n"
+                   "calloscn: speeds that no slot holds: none\n"});
+  RunSummary skipOnly = readSummary(2, 1, 1);
+  skipOnly.skipBad = true;
+  cases.push_back({"--skip-bad and nothing bad", skipOnly,
+                   "calloscn: caller entries read                    2\n"
+                   "calloscn: left out as bad                        0\n"
+                   "calloscn: counted by hour                        1\n"
+                   "calloscn: counted at a configured speed          1\n"
+                   "calloscn: with an hour outside 0-23              1\n"
+                   "calloscn: with no speed (blank or 0)             0\n"
+                   "calloscn: earliest date                       none\n"
+                   "calloscn: latest date                         none\n"
+                   "calloscn: speeds that no slot holds: none\n"});
+
   for (const Case& c : cases) {
     const std::string text = verboseSummaryText(c.summary);
     EXPECT_EQ(text, c.text) << c.what;

@@ -178,6 +178,10 @@ struct RunConditions {
   std::function<void()> beforeStart;
   // The program's arguments.
   std::vector<std::string> args;
+  // A command that starts the program, with its own arguments, written in
+  // front of the program's path (looked up in PATH): faketime and the
+  // moment that the program's clock is to start from.
+  std::vector<std::string> launcher;
 };
 
 inline constexpr uid_t kUnprivilegedId = 65534;
@@ -229,14 +233,16 @@ inline ProgramRun runProgramWith(const std::string& dir, const RunConditions& co
     dup2(in, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    std::vector<std::string> copies = conditions.args;
-    std::vector<char*> argv = {program.data()};
+    std::vector<std::string> copies = conditions.launcher;
+    copies.push_back(program);
+    copies.insert(copies.end(), conditions.args.begin(), conditions.args.end());
+    std::vector<char*> argv;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     setenv("LC_ALL", "C.UTF-8", 1);
     if (conditions.hangGuardSeconds != 0) alarm(conditions.hangGuardSeconds);
     if (conditions.beforeStart) conditions.beforeStart();
-    execv(program.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -297,6 +297,71 @@ TEST(ItemReader, NoPlaceForBytesItDidNotReturn) {
   EXPECT_FALSE(reader.placeOf(a.data()).has_value()) << "closed";
 }
 
+// The places of many bytes at once, as a lenient scan asks for those of
+// the entries it left out: the same as each found alone, found in one pass
+// over the file (the line count would otherwise read it again for each).
+TEST(ItemReader, PlacesOfManyOffsetsInOnePass) {
+  // Lines of every kind of line end, some with NULs, some long, an X in
+  // every third; over 1 MB, so that the pass crosses many looks.
+  std::string bytes;
+  std::vector<std::uint64_t> lines;  // of each X, counted here
+  std::vector<std::string> texts;
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  std::uint64_t line = 1;
+  for (int k = 0; bytes.size() < 1200000; ++k) {
+    std::string text = "entry " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 70), '-');
+    if (k % 3 == 0) {
+      bytes += "head " + std::string(k % 5 == 0 ? 1 : 0, '\0') + "X " + text;
+      lines.push_back(line);
+      texts.push_back(std::string("head X ") + text);
+    } else {
+      bytes += text;
+    }
+    bytes += ends[k % 3];
+    ++line;
+  }
+  TempDir dir;
+  writeFile(dir / "log.txt", bytes);
+  ItemReader reader;
+  reader.open(dir / "log.txt");
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::optional<LinePlace>> alone;
+  while (!reader.atEnd()) {
+    const std::string_view item = reader.readTextView();
+    if (item.find('X') == std::string_view::npos) continue;
+    const char* x = item.data() + item.find('X');
+    offsets.push_back(reader.offsetOf(x).value());
+    if (alone.size() < 50) alone.push_back(reader.placeOf(x));
+  }
+  ASSERT_EQ(offsets.size(), lines.size());
+
+  SysCallsGuard guard;
+  static int reads;
+  reads = 0;
+  sysCalls().pread = [](int fd, void* buf, size_t count, off_t offset) {
+    ++reads;
+    return ::pread(fd, buf, count, offset);
+  };
+  const std::vector<std::optional<LinePlace>> places = reader.placesOf(offsets);
+  ASSERT_EQ(places.size(), offsets.size());
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(places[k].has_value());
+    EXPECT_EQ(places[k]->line, lines[k]);
+    // "head " and the X, then at most 79 bytes more.
+    EXPECT_EQ(places[k]->text, texts[k].substr(0, 6 + 79));
+    if (k < alone.size()) {
+      EXPECT_EQ(places[k]->line, alone[k]->line);
+      EXPECT_EQ(places[k]->text, alone[k]->text);
+    }
+  }
+  // One look per 64 KiB up to the last place, and one read of each text.
+  EXPECT_LE(reads, static_cast<int>(bytes.size() / 65536 + 1 + offsets.size()));
+  EXPECT_TRUE(reader.placesOf({}).empty());
+  reader.close();
+  EXPECT_FALSE(reader.placesOf({offsets.front()}).front().has_value()) << "closed";
+}
+
 // The item refused as longer than the text limit is placed where it
 // begins, however far the reader got into it.
 TEST(ItemReader, PlaceOfTheRefusedItem) {

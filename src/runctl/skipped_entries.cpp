@@ -1,0 +1,41 @@
+#include "runctl/skipped_entries.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "runctl/failure_note.h"
+
+namespace calloscn {
+
+std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, const LeftOutEntries& leftOut,
+                               const GlyphTable& glyphs) {
+  std::string log;
+  for (const char c : callerLogPath) log += glyphs[static_cast<unsigned char>(c)];
+  std::string text;
+  const std::size_t listed = std::min(leftOut.bad.size(), kListedBadEntries);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const ScanFault& entry = leftOut.bad[k];
+    const std::string words = entryStopWords(entry, nodeCount, glyphs);
+    if (entry.place.line == 0) {
+      text += "calloscn: " + log + ": an entry left out: " + words + "\n";
+    } else {
+      text += "calloscn: " + log + " line " + std::to_string(entry.place.line) + " left out: " + words + "; " +
+              lineReads(entry.place, glyphs) + "\n";
+    }
+  }
+  const auto more = leftOut.badEntries - static_cast<std::int64_t>(listed);
+  if (more > 0) {
+    text += "calloscn: " + log + ": " + std::to_string(more) + (more == 1 ? " more entry" : " more entries") +
+            " left out, " + std::to_string(leftOut.badEntries) + " in all\n";
+  }
+  return text;
+}
+
+void writeSkippedEntries(Terminal& term, std::string_view callerLogPath, int nodeCount,
+                         const LeftOutEntries& leftOut) {
+  const std::string text = skippedEntriesText(callerLogPath, nodeCount, leftOut, glyphsFor(localeCharset()));
+  if (!text.empty()) term.writeBelowScreen(STDERR_FILENO, text);
+}
+
+}  // namespace calloscn
