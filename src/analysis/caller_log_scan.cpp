@@ -222,7 +222,7 @@ struct ScanContext::SpeedCache {
 };
 
 ScanContext::ScanContext(const ScanSettings& s, ScanObservations* seen, const EntryFilter* f, LeftOutEntries* out)
-    : settings(s), observations(seen), filter(f && f->active() ? f : nullptr), leftOut(filter ? out : nullptr) {
+    : settings(s), observations(seen), filter(f && f->active() && out ? f : nullptr), leftOut(filter ? out : nullptr) {
   static_assert(sizeof(SpeedCache) == kSpeedCacheSize && alignof(SpeedCache) <= kSpeedCacheAlignment,
                 "the room kept for the speed cache in caller_log_scan.h must fit it");
   static_assert(std::is_trivially_destructible_v<SpeedCache>, "the cache is never destroyed");

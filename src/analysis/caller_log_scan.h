@@ -53,8 +53,8 @@ class ScanContext {
 
  public:
   // observations, when given, must outlive the context; handOverCounts()
-  // completes them. A filter is taken only when it is active, and then
-  // with leftOut, which must outlive the context too.
+  // completes them. A filter is taken only when it is active and leftOut
+  // is given, which must outlive the context too.
   explicit ScanContext(const ScanSettings& settings, ScanObservations* observations = nullptr,
                        const EntryFilter* filter = nullptr, LeftOutEntries* leftOut = nullptr);
   ScanContext(const ScanContext&) = delete;
