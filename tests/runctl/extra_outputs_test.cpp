@@ -295,6 +295,30 @@ TEST(ExtraOutputsTest, ABusyBoardsJsonHoldsTheCountsOfItsCallerLog) {
   EXPECT_EQ(readJson(dir, "board/out/both.json"), tallies);
 }
 
+// The JSON tallies of a run through a window that leaves bad entries out
+// tell the window and each entry left out, with its line.
+TEST(ExtraOutputsTest, TheJsonTellsTheWindowAndTheEntriesLeftOut) {
+  ScratchDir dir;
+  dir.write("board/CALLOSCN.CFG", Config{}.text());
+  dir.write("board/CALLERS.LOG", logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
+                                     logLine("SMITH, MARY", "09", "01-01-05", " 2", "  9600") +
+                                     logLine("NODE FIVE", "10", "03-04-05", " 5", "  2400") +
+                                     logLine("MARY LEE", "11", "06-30-05", " 3", " 14400") +
+                                     logLine("BAD DATE", "12", "00-12-05", " 1", "  9600"));
+  const ProgramRun run = runProgram(dir / "board", {"--since", "2005-01-01", "--until=2005-12-31", "--skip-bad",
+                                                    "--json", "tallies.json"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const json tallies = readJson(dir, "board/tallies.json");
+  EXPECT_EQ(tallies["window"], json::parse(R"({"since": "2005-01-01", "until": "2005-12-31"})"));
+  EXPECT_EQ(tallies["skipped"],
+            json::parse(R"([{"line": 3, "text": "NODE FIVE called at 10:15:00 on 03-04-05 using Node  5 @   2400 baud"},
+                            {"line": 5, "text": "BAD DATE called at 12:15:00 on 00-12-05 using Node  1 @   9600 baud"}])"));
+  // Of the entries in the window, 01-01-05 at 9600 and 06-30-05 at 14400.
+  EXPECT_EQ(tallies["entries"]["accepted"], 2);
+  const ProgramRun plain = runProgram(dir / "board", {"--json", "all.json"});
+  EXPECT_EQ(plain.status, 1) << "without --skip-bad the node stops the run";
+}
+
 // ---------------------------------------------------------------------------
 // Runs in which the files cannot be written.
 
