@@ -117,8 +117,10 @@ constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu"
 }
 
 // The day that an entry's date pieces name when each lies whole in the
-// item and is blanks and digits (dayOfDatePieces), as -v notes it: the day
-// a window holds or not. 0 for any other entry.
+// item and is blanks and digits (dayOfDatePieces): the day that -v notes
+// and that a window holds or not. 0 for any other entry; a piece that is
+// not blanks and digits is not read by the number rule, as its errors would
+// end a run that without -v or a window goes on.
 CalendarDay entryDayAt(std::string_view item, std::size_t p) {
   if (p + kYear.offset + kYear.length > item.size()) return 0;
   return dayOfDatePieces(plainPairAt(item, p + kMonth.offset), plainPairAt(item, p + kDay.offset),
@@ -172,16 +174,6 @@ inline void countAcceptedCall(const SpeedMatch& speed, int node, int hour, int d
   }
   ++tallies.acceptedCalls;
   context.progress.entryAccepted(node, hour, context.rateForms[firstSlot]);
-}
-
-// For a verbose run: the entry's date, when its three pieces lie whole in
-// the item. A piece that is not blanks and digits reads as -1 here and so
-// names no day; the number rule is not asked, as its errors would end a run
-// that without -v goes on.
-void noteDateAt(std::string_view item, std::size_t p, ScanObservations& seen) {
-  if (p + kYear.offset + kYear.length > item.size()) return;
-  const char* e = item.data() + p;
-  seen.noteDate(plainPair(e + kMonth.offset), plainPair(e + kDay.offset), plainPair(e + kYear.offset));
 }
 
 // Entries between two chances for the renderer to show the progress.
@@ -268,7 +260,7 @@ CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& con
     return record;
   }
   ScanObservations* const seen = context.observations;
-  if (!kFiltered && seen) noteDateAt(item, p, *seen);
+  if (!kFiltered && seen) seen->noteDay(entryDayAt(item, p));
 
   SpeedMatch uncached;
   const SpeedMatch* speed = &uncached;
@@ -291,11 +283,23 @@ CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& con
     uncached = matchSpeed(settings, toSingle(pieceValue(item, p, kSpeed)));
   }
   record.baud = speed->baud;
+  // The entry under its speed, for a run with observations.
+  auto noteSpeedSeen = [&] {
+    if (!seen) return;
+    if (notedCalls) {
+      ++*notedCalls;
+    } else if (speed->slots != 0) {
+      seen->noteCountedSpeed(speed->baud, 1);
+    } else {
+      seen->noteSpeed(speed->baud, 1);
+    }
+  };
   // Whether the filter's window holds the entry; asked once the entry
   // cannot be left out as bad any more.
   auto counted = [&] {
-    if (seen) noteDateAt(item, p, *seen);
-    if (context.filter->windowed() && !context.filter->holds(entryDayAt(item, p))) {
+    const CalendarDay entryDay = entryDayAt(item, p);
+    if (seen) seen->noteDay(entryDay);
+    if (context.filter->windowed() && !context.filter->holds(entryDay)) {
       ++context.leftOut->outsideWindow;
       return false;
     }
@@ -306,13 +310,7 @@ CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& con
     if constexpr (kFiltered) {
       if (!counted()) return record;
     }
-    if (seen) {
-      if (notedCalls) {
-        ++*notedCalls;
-      } else {
-        seen->noteSpeed(speed->baud, 1);
-      }
-    }
+    noteSpeedSeen();
     return record;
   }
 
@@ -347,13 +345,7 @@ CallRecord processEntryAs(std::string_view item, std::size_t p, ScanContext& con
     if (!counted()) return record;
   }
   countAcceptedCall(*speed, record.node, record.hour, dayIndex, context, tallies);
-  if (seen) {
-    if (notedCalls) {
-      ++*notedCalls;
-    } else {
-      seen->noteCountedSpeed(speed->baud, 1);
-    }
-  }
+  noteSpeedSeen();
   return record;
 }
 
@@ -413,8 +405,10 @@ inline PlainOutcome processPlainEntry(std::string_view entry, ScanContext& conte
       leaveOutOrStop(context, badNode ? StopScreen::node : StopScreen::configPath);
       return PlainOutcome::leftOut;
     }
-    if constexpr (kNoting) context.observations->noteDate(month, day, year);
-    if (context.filter->windowed() && !context.filter->holds(dayOfDatePieces(month, day, year))) {
+    const bool windowed = context.filter->windowed();
+    const CalendarDay entryDay = kNoting || windowed ? dayOfDatePieces(month, day, year) : 0;
+    if constexpr (kNoting) context.observations->noteDay(entryDay);
+    if (windowed && !context.filter->holds(entryDay)) {
       ++context.leftOut->outsideWindow;
       return PlainOutcome::processed;
     }
@@ -422,13 +416,9 @@ inline PlainOutcome processPlainEntry(std::string_view entry, ScanContext& conte
   if (hour <= 23) ++tallies.callsByHour[static_cast<std::size_t>(hour)];
   if constexpr (!kFiltered) {
     if (node > context.settings.nodeCount) throw StopRun{StopScreen::node};
-    if constexpr (kNoting) context.observations->noteDate(month, day, year);
+    if constexpr (kNoting) context.observations->noteDay(dayOfDatePieces(month, day, year));
   }
-  if (!accepted) {
-    if constexpr (kNoting) ++cache.notedCalls[place];
-    return PlainOutcome::processed;
-  }
-  countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
+  if (accepted) countAcceptedCall(speed, node, hour, weekdayOfPlainDate(month, day, year), context, tallies);
   if constexpr (kNoting) ++cache.notedCalls[place];
   return PlainOutcome::processed;
 }
@@ -530,10 +520,6 @@ void placeBadEntries(const ItemReader& log, const std::vector<std::uint64_t>& of
     if (const std::optional<LinePlace>& place = places[next++]) leftOut.bad[k].place = *place;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The field of the entry at p that ended the scan, read again as the scan
 // read it: every field read before the faulty one was read without fault,

@@ -36,18 +36,13 @@ struct ScanObservations {
     return every;
   }
 
-  // An entry's date from its pieces of blanks and digits (-1 for any other
-  // piece): counted when it names a real day, month 1 ... 12 and a day that
-  // the month has in that year, the year piece read as 1969 ... 2068.
-  void noteDate(int month, int day, int yearPiece) {
-    const CalendarDay d = realDay(month, day, yearPiece);
+  // An entry's day, as dayOfDatePieces gives it: 0, no real day, is not
+  // noted.
+  void noteDay(CalendarDay d) {
     if (d == 0) return;
     if (earliestDay == 0 || d < earliestDay) earliestDay = d;
     if (d > latestDay) latestDay = d;
   }
-
-  // The day that the pieces name, or 0 when they name none.
-  static CalendarDay realDay(int month, int day, int yearPiece) { return dayOfDatePieces(month, day, yearPiece); }
 };
 
 }  // namespace calloscn

@@ -18,7 +18,7 @@ TEST(ScanObservationsTest, RealDaysOfDatePieces) {
       {-1, 1, 95, 0},         {1, -1, 95, 0},       {1, 1, -1, 0},          {99, 99, 99, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ScanObservations::realDay(c.month, c.day, c.yearPiece), c.day_)
+    EXPECT_EQ(dayOfDatePieces(c.month, c.day, c.yearPiece), c.day_)
         << c.month << "-" << c.day << "-" << c.yearPiece;
   }
 }
@@ -27,14 +27,14 @@ TEST(ScanObservationsTest, DatesKeepTheEarliestAndTheLatestRealDay) {
   ScanObservations seen;
   EXPECT_EQ(seen.earliestDay, 0);
   EXPECT_EQ(seen.latestDay, 0);
-  seen.noteDate(2, 30, 95);  // no such day: nothing changes
+  seen.noteDay(dayOfDatePieces(2, 30, 95));  // no such day: nothing changes
   EXPECT_EQ(seen.earliestDay, 0);
   EXPECT_EQ(seen.latestDay, 0);
-  seen.noteDate(6, 15, 96);
-  seen.noteDate(1, 2, 5);    // 2005
-  seen.noteDate(12, 31, 69); // 1969
-  seen.noteDate(3, 1, 0);
-  seen.noteDate(-1, -1, -1);
+  seen.noteDay(dayOfDatePieces(6, 15, 96));
+  seen.noteDay(dayOfDatePieces(1, 2, 5));    // 2005
+  seen.noteDay(dayOfDatePieces(12, 31, 69)); // 1969
+  seen.noteDay(dayOfDatePieces(3, 1, 0));
+  seen.noteDay(dayOfDatePieces(-1, -1, -1));
   EXPECT_EQ(seen.earliestDay, 19691231);
   EXPECT_EQ(seen.latestDay, 20050102);
 }
