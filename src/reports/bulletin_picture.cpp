@@ -9,6 +9,7 @@
 
 #include "reports/bulletin.h"
 #include "reports/report_file.h"
+#include "textio/paths.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
@@ -98,12 +99,6 @@ class AnsiloveRun {
   ansilove_options options_{};
 };
 
-bool hasDrivePrefix(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return false;
-  const char c = path[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 }  // namespace
 
 std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes) {
@@ -117,7 +112,7 @@ std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes)
 
 std::string bulletinPicturePath(std::string_view dir, std::string_view bulletinPath) {
   std::string_view name = bulletinPath;
-  if (hasDrivePrefix(name)) name.remove_prefix(2);
+  name = withoutDrive(name);
   const std::size_t separator = name.find_last_of("\\/");
   if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
   if (name.empty()) throw RunError(kBadFileName, Site::writerOpen);

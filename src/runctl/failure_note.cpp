@@ -128,10 +128,7 @@ std::optional<std::string> mapped(std::string_view configured) {
 // The configured path as it reads on this machine before any name is
 // looked up: the drive prefix dropped, "\" turned into "/".
 std::string plainlyMapped(std::string_view configured) {
-  const auto drive = static_cast<unsigned char>(configured.empty() ? 0 : configured[0]);
-  if (configured.size() >= 2 && configured[1] == ':' && ((drive | 0x20) >= 'a' && (drive | 0x20) <= 'z'))
-    configured.remove_prefix(2);
-  std::string out(configured);
+  std::string out(withoutDrive(configured));
   for (char& c : out) {
     if (c == '\\') c = '/';
   }
@@ -194,15 +191,10 @@ std::string notRegularFile(std::string_view configured) {
 
 // The first character of a configured path that no path may hold.
 std::string forbiddenCharacter(std::string_view configured, const GlyphTable& glyphs) {
-  for (std::size_t i = 0; i < configured.size(); ++i) {
-    const auto c = static_cast<unsigned char>(configured[i]);
-    const auto first = static_cast<unsigned char>(configured[0] | 0x20);
-    if (c == ':' && i == 1 && first >= 'a' && first <= 'z') continue;  // a drive prefix
-    if (c < 0x20) return "a control character is not allowed in a path";
-    if (std::strchr("*?\"+,:;<=>[]|", c) != nullptr)
-      return "'" + shown(configured.substr(i, 1), glyphs) + "' is not allowed in a path";
-  }
-  return "bad file name";
+  const std::optional<std::size_t> at = forbiddenCharacterAt(configured);
+  if (!at) return "bad file name";
+  if (static_cast<unsigned char>(configured[*at]) < 0x20) return "a control character is not allowed in a path";
+  return "'" + shown(configured.substr(*at, 1), glyphs) + "' is not allowed in a path";
 }
 
 // Why opening, reading or writing a configured file failed.

@@ -95,14 +95,9 @@ std::string matchComponent(const std::string& dir, std::string_view name, bool w
 // path up to it: *missing receives it before RunError 76 is raised.
 std::string mapPath(std::string_view configured, Site site, std::string* missing) {
   if (configured.empty()) throw RunError(kBadFileNameOrNumber, site);
-  for (size_t i = 0; i < configured.size(); ++i) {
-    auto c = static_cast<unsigned char>(configured[i]);
-    if (c == ':' && i == 1 && hasDrivePrefix(configured)) continue;
-    if (isForbidden(c)) throw RunError(kBadFileName, site);
-  }
+  if (forbiddenCharacterAt(configured)) throw RunError(kBadFileName, site);
 
-  std::string_view rest = configured;
-  if (hasDrivePrefix(rest)) rest.remove_prefix(2);
+  const std::string_view rest = withoutDrive(configured);
   const bool absolute = !rest.empty() && isSeparator(rest.front());
   const bool trailingSeparator = !rest.empty() && isSeparator(rest.back());
 
@@ -143,6 +138,20 @@ std::string missingDirectory(std::string_view configured) {
     // The error is hostPath's; only the directory it stopped at is asked.
   }
   return missing;
+}
+
+std::string_view withoutDrive(std::string_view configured) {
+  if (hasDrivePrefix(configured)) configured.remove_prefix(2);
+  return configured;
+}
+
+std::optional<std::size_t> forbiddenCharacterAt(std::string_view configured) {
+  for (std::size_t i = 0; i < configured.size(); ++i) {
+    const auto c = static_cast<unsigned char>(configured[i]);
+    if (c == ':' && i == 1 && hasDrivePrefix(configured)) continue;
+    if (isForbidden(c)) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace calloscn

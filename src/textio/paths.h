@@ -5,6 +5,8 @@
 // does not exist under its exact name is matched to a directory entry whose
 // name differs only in letter case.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +30,14 @@ std::string hostPath(std::string_view configured, Site site = Site::unknown);
 // "C:\SF\CALLERS.LOG" on a machine without /SF). Empty when hostPath
 // does not stop at a directory.
 std::string missingDirectory(std::string_view configured);
+
+// The configured path without its drive prefix ("C:"), if it has one.
+std::string_view withoutDrive(std::string_view configured);
+
+// The place of the first character of a configured path that no path may
+// hold (a wildcard, a control character, a colon that is no drive
+// prefix), which hostPath refuses with RunError 64; nothing when it holds
+// none.
+std::optional<std::size_t> forbiddenCharacterAt(std::string_view configured);
 
 }  // namespace calloscn
