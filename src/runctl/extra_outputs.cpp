@@ -2,7 +2,6 @@
 
 #include "reports/bulletin_picture.h"
 #include "reports/tallies_json.h"
-#include "runctl/json_run_facts.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
@@ -22,19 +21,14 @@ std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const R
 }
 
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const ScanObservations* seen, const FilterFacts& filter,
-                       RunProgress& progress) {
+                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress) {
   if (outputs.pictureDir) {
     progress.enter(RunStep::pictures, *outputs.pictureDir);
     writeBulletinPictures(*outputs.pictureDir, settings, figures, tallies);
   }
   if (outputs.jsonPath) {
     progress.enter(RunStep::jsonTallies, *outputs.jsonPath);
-    const ScanObservations none;
-    RunFacts facts = jsonRunFacts(tallies, seen ? *seen : none);
-    facts.window = filter.window;
-    facts.skipped = filter.skipped;
-    writeTalliesJson(*outputs.jsonPath, settings, tallies, facts);
+    writeTalliesJson(*outputs.jsonPath, settings, tallies, jsonFacts());
   }
 }
 

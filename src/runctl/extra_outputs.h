@@ -6,6 +6,7 @@
 // a drive prefix is dropped, letters match in any case), from the board's
 // directory, and a failure is a run error like a report's.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,20 +35,10 @@ struct ExtraOutputs {
 std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings);
 
 // Writes the pictures of both bulletins, then the JSON tallies, each only
-// when asked for. seen is what the scan saw, complete; without it the JSON
-// tallies name no speed and no date.
-// What the JSON tallies tell of the command line's filter: the window of
-// the counts, and the entries left out as bad.
-struct FilterFacts {
-  std::optional<JsonWindow> window;
-  std::vector<JsonSkippedEntry> skipped;
-};
-
-// filter is what the JSON tallies tell of the command line's filter.
-// progress is told of each, for the line that explains a run that ends
-// while one is written.
+// when asked for; jsonFacts gives what the JSON tallies tell beyond the
+// counts, asked only for them. progress is told of each, for the line that
+// explains a run that ends while one is written.
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const ScanObservations* seen, const FilterFacts& filter,
-                       RunProgress& progress);
+                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress);
 
 }  // namespace calloscn

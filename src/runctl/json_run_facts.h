@@ -12,8 +12,8 @@ namespace calloscn {
 // speed met, counted by a slot or not, each entry once under the value its
 // speed piece reads as (an entry without a speed under 0), so that the
 // calls add up to the entries read; those entries; and the earliest and the
-// latest real date among them. No window and no skipped entry: every entry
-// of the log is counted or stops the run.
+// latest real date among them. The window and the entries left out are
+// the filter's (filter_facts.h).
 RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen);
 
 }  // namespace calloscn

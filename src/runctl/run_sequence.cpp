@@ -11,6 +11,7 @@
 #include "runctl/date_window.h"
 #include "runctl/failure_note.h"
 #include "runctl/filter_facts.h"
+#include "runctl/json_run_facts.h"
 #include "runctl/settings.h"
 #include "runctl/skipped_entries.h"
 #include "runctl/stop_screens.h"
@@ -104,8 +105,13 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
   progress.reportReplaced();
-  writeExtraOutputs(options.outputs, reports, figures, tallies, seen,
-                    FilterFacts{jsonWindowOf(options), jsonSkippedOf(filtering.leftOut)}, progress);
+  writeExtraOutputs(options.outputs, reports, figures, tallies, [&] {
+    // Asked only with --json, which has the scan note what it sees.
+    RunFacts facts = jsonRunFacts(tallies, *seen);
+    facts.window = jsonWindowOf(options);
+    facts.skipped = jsonSkippedOf(filtering.leftOut);
+    return facts;
+  }, progress);
   showBulletin(con, term, reports.colourBulletinPath);
 }
 
