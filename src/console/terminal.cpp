@@ -157,6 +157,7 @@ std::string Terminal::leadBelowScreen(int fd) const {
 }
 
 void Terminal::writeBelowScreen(int fd, std::string_view text) {
+  if (text.empty()) return;  // nothing to say: the cursor stays where it is
   std::string out = leadBelowScreen(fd);
   if (!out.empty()) state_->belowScreen = true;
   out += text;

@@ -64,7 +64,8 @@ class Terminal {
   // the same terminal as the screen and a screen was drawn, the first such
   // message starts on a fresh line below its last row (which may scroll the
   // screen's top row away); otherwise the text is written as it is, at the
-  // terminal's cursor or into the file. The text brings its own line ends.
+  // terminal's cursor or into the file. The text brings its own line ends;
+  // an empty text writes nothing at all.
   void writeBelowScreen(int fd, std::string_view text);
   // The bytes that writeBelowScreen would put in front of a message to fd
   // now; for a message that a signal handler writes, made ready before.

@@ -109,7 +109,7 @@ std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std
     labels[i] = speedLabel(rates[i]);
     width += labels[i].size();
   }
-  if (width <= kBulletinRowLimit) return labels;
+  if (width <= kBulletinLineColumns) return labels;
   // Only the longer labels change: the ordinary speeds of the row read the
   // same as on any other board.
   for (std::size_t i = 0; i < 4; ++i) {

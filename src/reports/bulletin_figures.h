@@ -13,6 +13,7 @@
 
 #include "analysis/tallies.h"
 #include "reports/report_settings.h"
+#include "reports/summary_line.h"
 
 namespace calloscn {
 
@@ -68,15 +69,12 @@ std::string shortSpeedLabel(float rate);
 // first ends in a blank, the second is counted before its closing codes.
 inline constexpr std::size_t kFirstSpeedRowWidth = 76;
 inline constexpr std::size_t kSecondSpeedRowWidth = 75;
-// The widest a bulletin row may be and still fit a caller's 80-column screen
-// without wrapping.
-inline constexpr std::size_t kBulletinRowLimit = 79;
 
 // The labels of one speed row of four slots, whose width with five-character
 // labels is rowWidth. The row is measured as it would be written with every
 // label its speedLabel (each longer label adds its extra characters, a
 // one-digit rate's four-character label gives one back). As long as it stays
-// within kBulletinRowLimit those are the labels; otherwise each longer label
+// within kBulletinLineColumns those are the labels; otherwise each longer label
 // of the row is its shortSpeedLabel and the others stay as they are.
 std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth);
 

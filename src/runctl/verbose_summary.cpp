@@ -105,9 +105,7 @@ std::string verboseSummaryText(const RunSummary& summary) {
 }
 
 void writeVerboseSummary(Terminal& term, const RunSummary& summary) {
-  const std::string text = verboseSummaryText(summary);
-  if (text.empty()) return;
-  term.writeBelowScreen(STDERR_FILENO, text);
+  term.writeBelowScreen(STDERR_FILENO, verboseSummaryText(summary));
 }
 
 }  // namespace calloscn
