@@ -79,4 +79,13 @@ SignalCleanup::~SignalCleanup() {
   gActions[slot_].store(nullptr, std::memory_order_release);
 }
 
+SignalsBlocked::SignalsBlocked() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kSignals) sigaddset(&set, sig);
+  pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
 }  // namespace calloscn

@@ -11,6 +11,8 @@
 // fixed table of lock-free pointers, and each action must itself be
 // async-signal-safe.
 
+#include <signal.h>
+
 namespace calloscn {
 
 class SignalCleanup {
@@ -35,6 +37,20 @@ class SignalCleanup {
 
  private:
   int slot_;  // this object's place in the table
+};
+
+// Blocks the signals that SignalCleanup catches for the life of the object,
+// so that what a cleanup acts on (a temporary file and its name in a
+// table) comes into being whole before a handler can see it.
+class SignalsBlocked {
+ public:
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;  // the mask from before
 };
 
 }  // namespace calloscn

@@ -1,7 +1,7 @@
 #pragma once
 // The few file-system calls that the item reader, the text writer, the path
-// mapping and the command processor's TYPE make, gathered in one replaceable
-// table. Every call in the program's file layer goes through sysCalls(), so
+// mapping, the run lock and the command processor's TYPE make, gathered in
+// one replaceable table. Every call in the program's file layer goes through sysCalls(), so
 // a test can make a single call fail with "disk full", "access denied" or an
 // I/O error and check that a report on disk stays as it was, or what a
 // bulletin that cannot be read shows, without needing a real faulty disk.

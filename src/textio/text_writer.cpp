@@ -196,24 +196,6 @@ void removeTemporaryFiles() {
   }
 }
 
-// Blocks the four signals for the life of the object, so that a temporary
-// file is never created without its name in the table.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // A temporary file, created and entered in the table.
 struct TemporaryFile {
   int fd;
@@ -234,7 +216,8 @@ TemporaryFile createTemporaryFile(const std::string& directory, Site site) {
   try {
     const SysCalls& sys = sysCalls();
     const std::string stem = directory + "/" + std::string(kTempPrefix) + std::to_string(getpid()) + "-";
-    SignalsHeld held;
+    // A temporary file is never created without its name in the table.
+    const SignalsBlocked held;
     for (int attempt = 0;; ++attempt) {
       std::string path = stem + randomPart() + std::string(kTempSuffix);
       if (path.size() >= sizeof gTemporaryNames[place].path) failWith(ENAMETOOLONG, site);
