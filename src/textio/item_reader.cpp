@@ -309,31 +309,31 @@ std::string_view ItemReader::readTextView() {
   return item.substr(0, back);
 }
 
-std::int16_t ItemReader::readInteger() {
-  const Site site = Site::readInteger;
+namespace {
+
+// A number item read at site: an error of the number rule is the item
+// read's own, at site; an error of reading the file keeps its own site.
+template <typename Read>
+auto readAtSite(Site site, Read read) {
   try {
-    return roundToInteger(state_->numberItem(site));
+    return read();
   } catch (const RunError& e) {
     throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
   }
+}
+
+}  // namespace
+
+std::int16_t ItemReader::readInteger() {
+  return readAtSite(Site::readInteger, [this] { return roundToInteger(state_->numberItem(Site::readInteger)); });
 }
 
 float ItemReader::readSingle() {
-  const Site site = Site::readSingle;
-  try {
-    return toSingle(state_->numberItem(site));
-  } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
-  }
+  return readAtSite(Site::readSingle, [this] { return toSingle(state_->numberItem(Site::readSingle)); });
 }
 
 double ItemReader::readDouble() {
-  const Site site = Site::readDouble;
-  try {
-    return state_->numberItem(site);
-  } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
-  }
+  return readAtSite(Site::readDouble, [this] { return state_->numberItem(Site::readDouble); });
 }
 
 void ItemReader::checkNotShortened() {
