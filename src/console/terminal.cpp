@@ -22,15 +22,6 @@ namespace {
 // long caller log next to nothing.
 constexpr long long kFrameNanoseconds = 40 * kNanosecondsPerMillisecond;
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the screen is gone; nothing more can be shown
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Whether two descriptors are the same terminal device, as a program's
 // standard output and error are when both go to the user's window.
 bool sameTerminal(int a, int b) {
@@ -162,6 +153,15 @@ void Terminal::writeBelowScreen(int fd, std::string_view text) {
   if (!out.empty()) state_->belowScreen = true;
   out += text;
   writeAll(fd, out);
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the screen is gone; nothing more can be shown
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace calloscn

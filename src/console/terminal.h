@@ -76,4 +76,9 @@ class Terminal {
   std::unique_ptr<State> state_;
 };
 
+// Writes all of bytes to fd, again where a signal cut a write short; stops
+// quietly when fd takes no more (the screen or the log is gone). Safe in a
+// signal handler: write() is all it calls.
+void writeAll(int fd, std::string_view bytes);
+
 }  // namespace calloscn

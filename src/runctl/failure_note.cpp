@@ -431,24 +431,15 @@ std::string_view signalWords(int sig) {
   }
 }
 
-void writeRaw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // The signal cleanup: write() only, from the line made ready.
 void writeSignalLine() {
   const int inUse = gSignalLineInUse.load(std::memory_order_acquire);
   if (inUse < 0) return;
   const SignalLine& line = gSignalLines[inUse];
   const int saved = errno;
-  writeRaw({line.text, line.split});
-  writeRaw(signalWords(SignalCleanup::handledSignal()));
-  writeRaw({line.text + line.split, line.length - line.split});
+  writeAll(STDERR_FILENO, {line.text, line.split});
+  writeAll(STDERR_FILENO, signalWords(SignalCleanup::handledSignal()));
+  writeAll(STDERR_FILENO, {line.text + line.split, line.length - line.split});
   errno = saved;
 }
 
