@@ -165,4 +165,9 @@ std::string localeCharset() {
   return codeset != nullptr && *codeset != '\0' ? codeset : "ANSI_X3.4-1968";
 }
 
+const GlyphTable& localeGlyphs() {
+  static const GlyphTable glyphs = glyphsFor(localeCharset());
+  return glyphs;
+}
+
 }  // namespace calloscn

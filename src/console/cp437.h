@@ -36,4 +36,9 @@ GlyphTable glyphsFor(std::string_view charset);
 // (setlocale(LC_CTYPE, "")), so that a UTF-8 terminal gets UTF-8.
 std::string localeCharset();
 
+// glyphsFor(localeCharset()), worked out once in the process: the screen,
+// the failure note and the list of skipped entries all show bytes in the
+// locale's character set.
+const GlyphTable& localeGlyphs();
+
 }  // namespace calloscn

@@ -67,7 +67,7 @@ Terminal::State::State(const TerminalFiles& files)
     : output(files.output),
       inTty(files.input >= 0 && isatty(files.input) == 1),
       outTty(files.output >= 0 && isatty(files.output) == 1),
-      glyphs(glyphsFor(files.charset.empty() ? localeCharset() : files.charset)),
+      glyphs(files.charset.empty() ? localeGlyphs() : glyphsFor(files.charset)),
       restore(files.handleSignals && (inTty || outTty) && !TerminalRestore::held()
                   ? std::make_unique<TerminalRestore>(files.input, files.output)
                   : nullptr),

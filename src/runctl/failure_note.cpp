@@ -401,7 +401,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
 
 void writeFailureNote(Terminal& term, const RunProgress& progress, const RunEnding& ending) {
   if (ending.screen == RunEnding::Screen::none) return;
-  term.writeBelowScreen(STDERR_FILENO, failureNote(progress, ending, glyphsFor(localeCharset())));
+  term.writeBelowScreen(STDERR_FILENO, failureNote(progress, ending, localeGlyphs()));
 }
 
 // ---------------------------------------------------------------------------
@@ -456,7 +456,7 @@ std::string fileInHand(const RunProgress& progress, const GlyphTable& glyphs) {
 }  // namespace
 
 SignalNote::SignalNote(const Terminal& term)
-    : term_(term), glyphs_(glyphsFor(localeCharset())), cleanup_(writeSignalLine) {}
+    : term_(term), glyphs_(localeGlyphs()), cleanup_(writeSignalLine) {}
 
 SignalNote::~SignalNote() { gSignalLineInUse.store(-1, std::memory_order_release); }
 

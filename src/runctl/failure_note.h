@@ -117,7 +117,7 @@ class SignalNote {
 
  private:
   const Terminal& term_;
-  GlyphTable glyphs_;
+  const GlyphTable& glyphs_;
   SignalCleanup cleanup_;
 };
 

@@ -34,7 +34,7 @@ std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, co
 
 void writeSkippedEntries(Terminal& term, std::string_view callerLogPath, int nodeCount,
                          const LeftOutEntries& leftOut) {
-  const std::string text = skippedEntriesText(callerLogPath, nodeCount, leftOut, glyphsFor(localeCharset()));
+  const std::string text = skippedEntriesText(callerLogPath, nodeCount, leftOut, localeGlyphs());
   term.writeBelowScreen(STDERR_FILENO, text);
 }
 
