@@ -9,7 +9,6 @@
 #include "console/terminal.h"
 #include "runctl/run_sequence.h"
 #include "runctl/usage.h"
-#include "runctl/verbose_summary.h"
 #include "runctl/working_directory.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +29,5 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   calloscn::Terminal terminal;
   calloscn::Console console;
-  if (!options.verbose) return calloscn::runStatistics(console, terminal, nullptr, options);
-  calloscn::RunSummary summary;
-  return calloscn::runStatistics(console, terminal, &summary, options);
+  return calloscn::runStatistics(console, terminal, options);
 }

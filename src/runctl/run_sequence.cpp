@@ -1,5 +1,7 @@
 #include "runctl/run_sequence.h"
 
+#include <optional>
+
 #include "analysis/caller_log_scan.h"
 #include "analysis/tallies.h"
 #include "console/command_processor.h"
@@ -202,7 +204,10 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
-int runStatistics(Console& con, Terminal& term, RunSummary* summary, const RunOptions& options) {
+int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
+  std::optional<RunSummary> verbose;
+  if (options.verbose) verbose.emplace();
+  RunSummary* const summary = verbose ? &*verbose : nullptr;
   Settings settings;
   RunProgress progress;
   RunEnding ending;

@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "runctl/usage.h"
-#include "runctl/verbose_summary.h"
 #include "textio/run_error.h"
 
 namespace calloscn {
@@ -25,8 +24,8 @@ void showCompletionLine(Console& con);
 // Runs the whole program in the current directory and returns the exit
 // status: 0 after a normal end; after the configuration-and-path stop screen
 // the number it shows last (53, 76, or 20 after a direct entry); 1 after the
-// node stop screen; the error number after a failure report. With summary,
-// what the scan saw is gathered there for -v. options: the date window
+// node stop screen; the error number after a failure report. options: -v,
+// which tells at the end what the scan saw; the date window
 // that the counts are kept to, whether bad entries are left out, and the
 // outputs of --json and --png (the other options are the caller's); the
 // entries left out as bad are listed on standard error once the caller log
@@ -34,7 +33,7 @@ void showCompletionLine(Console& con);
 // bulletin and before it is shown, so that every file is in place when the
 // final screen appears and the screen is that of a run without them; a
 // failure to write one ends the run as the colour bulletin's own would.
-int runStatistics(Console& con, Terminal& term, RunSummary* summary = nullptr, const RunOptions& options = {});
+int runStatistics(Console& con, Terminal& term, const RunOptions& options = {});
 
 // The failure report for an error that is not dispatched: the message and
 // the location at the cursor, then (with a keyboard and a screen) the prompt
