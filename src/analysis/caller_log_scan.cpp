@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "analysis/entry_layout.h"
+#include "analysis/log_parts.h"
 #include "analysis/plain_piece.h"
 #include "analysis/weekday.h"
 #include "textio/byte_search.h"
@@ -181,6 +182,9 @@ constexpr int kEntriesPerFrame = 4096;
 
 // The file offset of a bad entry whose offset the reader could not tell.
 constexpr std::uint64_t kUnknownOffset = ~std::uint64_t{0};
+
+// No limit to how far scanLog reads: to the log's end.
+constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
 }  // namespace
 
@@ -423,54 +427,85 @@ inline PlainOutcome processPlainEntry(std::string_view entry, ScanContext& conte
   return PlainOutcome::processed;
 }
 
-// The entry that was being processed when the scan ended on it. Kept only
-// then, on the way out, so the scan itself pays nothing for it.
-struct EntryAtFault {
-  bool inEntry = false;
-  std::string_view item;
-  std::size_t position = 0;
-};
-
 void findFaultField(std::string_view item, std::size_t p, const ScanSettings& settings, bool stopped,
                     ScanFault& fault);
 
 // An entry at p of item that the filter left out as bad: kept, while
 // fewer than kKeptBadEntries are, as the fault it would have ended the run
-// on, with its file offset in offsets for its place.
-[[gnu::noinline, gnu::cold]] void keepBadEntry(const ItemReader& log, std::string_view item, std::size_t p,
-                                               ScanContext& context, std::vector<std::uint64_t>& offsets) {
+// on, with its file offset (offsetOf the marker) in offsets for its place.
+template <typename OffsetOf>
+[[gnu::noinline, gnu::cold]] void keepBadEntry(std::string_view item, std::size_t p, ScanContext& context,
+                                               std::vector<std::uint64_t>& offsets, OffsetOf offsetOf) {
   std::vector<ScanFault>& bad = context.leftOut->bad;
   if (bad.size() >= kKeptBadEntries) return;
   ScanFault fault;
   fault.kind = ScanFault::Kind::entry;
   findFaultField(item, p, context.settings, true, fault);
   bad.push_back(std::move(fault));
-  offsets.push_back(log.offsetOf(item.data() + p).value_or(kUnknownOffset));
+  const std::optional<std::uint64_t> offset = offsetOf(item.data() + p);
+  offsets.push_back(offset.value_or(kUnknownOffset));
 }
 
-// Reads the caller log to its end and processes every entry; kNoting and
-// kFiltered as for processPlainEntry. badOffsets: for kFiltered, the file
-// offsets of the bad entries kept.
+// One marker occurrence at p of item, by the quickest form that fits it;
+// kNoting and kFiltered as for processPlainEntry. offsetOf tells the file
+// offset of a byte of the item, for a bad entry that the filter keeps.
+template <bool kNoting, bool kFiltered, typename OffsetOf>
+inline void scanEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies,
+                      std::vector<std::uint64_t>& badOffsets, OffsetOf offsetOf) {
+  if constexpr (kFiltered) {
+    PlainOutcome outcome = p == 0 ? processPlainEntry<kNoting, true>(item, context, tallies) : PlainOutcome::notPlain;
+    if (outcome == PlainOutcome::notPlain && processEntryAs<true>(item, p, context, tallies).leftOut) {
+      outcome = PlainOutcome::leftOut;
+    }
+    if (outcome == PlainOutcome::leftOut) keepBadEntry(item, p, context, badOffsets, offsetOf);
+  } else {
+    if (p != 0 || processPlainEntry<kNoting, false>(item, context, tallies) == PlainOutcome::notPlain) {
+      processEntryAs<false>(item, p, context, tallies);
+    }
+  }
+}
+
+// Keeps the entry at p of item, which the scan ended on, with the file
+// offset offsetOf() tells for its marker.
+template <typename OffsetOf>
+[[gnu::noinline, gnu::cold]] void noteEntryAtFault(EntryAtFault& atFault, std::string_view item, std::size_t p,
+                                                   OffsetOf offsetOf) noexcept {
+  atFault = EntryAtFault{};
+  try {
+    atFault.item = std::string(item);
+    atFault.position = p;
+    atFault.offset = offsetOf(item.data() + p);
+    atFault.inEntry = true;
+  } catch (...) {
+    atFault = EntryAtFault{};
+  }
+}
+
+// Every marker of a plain stretch, each with its entry: the rest of its
+// item, which ends at the stretch's next comma, CR or LF.
+template <typename Each>
+inline void forEachStretchEntry(std::string_view stretch, Each each) {
+  for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos; p = findMarker(stretch, p + kMarker.size())) {
+    each(entryAt(stretch.substr(p)));
+  }
+}
+
+// Reads the caller log on from where it stands and processes every entry,
+// up to its end or, with a limit, until it stands at or past that file
+// offset; kNoting and kFiltered as for processPlainEntry. badOffsets: for
+// kFiltered, the file offsets of the bad entries kept. True when the log
+// is read to its end.
 template <bool kNoting, bool kFiltered>
-void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+bool scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
              const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
-             std::vector<std::uint64_t>& badOffsets) {
+             std::vector<std::uint64_t>& badOffsets, std::uint64_t limit) {
   int untilFrame = kEntriesPerFrame;
+  const auto offsetOf = [&log](const char* at) { return log.offsetOf(at); };
   auto entry = [&](std::string_view item, std::size_t p) {
     try {
-      if constexpr (kFiltered) {
-        PlainOutcome outcome = p == 0 ? processPlainEntry<kNoting, true>(item, context, tallies) : PlainOutcome::notPlain;
-        if (outcome == PlainOutcome::notPlain && processEntryAs<true>(item, p, context, tallies).leftOut) {
-          outcome = PlainOutcome::leftOut;
-        }
-        if (outcome == PlainOutcome::leftOut) keepBadEntry(log, item, p, context, badOffsets);
-      } else {
-        if (p != 0 || processPlainEntry<kNoting, false>(item, context, tallies) == PlainOutcome::notPlain) {
-          processEntryAs<false>(item, p, context, tallies);
-        }
-      }
+      scanEntry<kNoting, kFiltered>(item, p, context, tallies, badOffsets, offsetOf);
     } catch (...) {
-      atFault = {true, item, p};
+      noteEntryAtFault(atFault, item, p, offsetOf);
       throw;
     }
     if (--untilFrame == 0) {
@@ -479,17 +514,16 @@ void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& c
       if (frame) frame(con);
     }
   };
+  const bool limited = limit != kNoLimit;
   for (;;) {
+    if (limited && log.settledOffset() >= limit) return false;
     // Most of a log comes as plain stretches, in which every item ends
     // at a comma, CR or LF: each marker's entry is the rest of its item.
-    if (const std::string_view stretch = log.takePlainStretch(); !stretch.empty()) {
-      for (std::size_t p = findMarker(stretch, 0); p != std::string_view::npos;
-           p = findMarker(stretch, p + kMarker.size())) {
-        entry(entryAt(stretch.substr(p)), 0);
-      }
+    if (const std::string_view stretch = log.takePlainStretch(limit); !stretch.empty()) {
+      forEachStretchEntry(stretch, [&](std::string_view e) { entry(e, 0); });
       continue;
     }
-    if (log.atEnd()) break;
+    if (log.atEnd()) return true;
     const std::string_view item = log.readTextView();
     for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
       entry(item, p);
@@ -500,10 +534,37 @@ void scanLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& c
 // The scan through a filter, apart from the scan without one, so that the
 // form that most runs take stays as small and as laid out as it is alone.
 template <bool kNoting>
-[[gnu::noinline]] void scanFilteredLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+[[gnu::noinline]] bool scanFilteredLog(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
                                        const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
-                                       std::vector<std::uint64_t>& badOffsets) {
-  scanLog<kNoting, true>(log, context, tallies, con, frame, atFault, badOffsets);
+                                       std::vector<std::uint64_t>& badOffsets, std::uint64_t limit) {
+  return scanLog<kNoting, true>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+}
+
+// scanLog in the form that the context asks for.
+bool scanLogAs(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
+               const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
+               std::vector<std::uint64_t>& badOffsets, std::uint64_t limit) {
+  if (context.filter) {
+    return context.observations ? scanFilteredLog<true>(log, context, tallies, con, frame, atFault, badOffsets, limit)
+                                : scanFilteredLog<false>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+  }
+  return context.observations ? scanLog<true, false>(log, context, tallies, con, frame, atFault, badOffsets, limit)
+                              : scanLog<false, false>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+}
+
+// scanPlainStretch in one form.
+template <bool kNoting, bool kFiltered>
+void scanStretchAs(std::string_view stretch, const StretchReader& reader, ScanContext& context, Tallies& tallies,
+                   std::vector<std::uint64_t>& badOffsets, EntryAtFault& atFault) {
+  const auto offsetOf = [&reader](const char* at) { return std::optional<std::uint64_t>(reader.offsetOf(at)); };
+  forEachStretchEntry(stretch, [&](std::string_view e) {
+    try {
+      scanEntry<kNoting, kFiltered>(e, 0, context, tallies, badOffsets, offsetOf);
+    } catch (...) {
+      noteEntryAtFault(atFault, e, 0, offsetOf);
+      throw;
+    }
+  });
 }
 
 // Gives the bad entries kept their lines and texts, all in one more pass
@@ -568,18 +629,19 @@ void findFaultField(std::string_view item, std::size_t p, const ScanSettings& se
   }
 }
 
-// Fills fault for a scan that ended on the entry at p of item (inEntry),
-// or on an error of the reader. It never throws: the run ends on its own
-// failure whatever this finds.
-void noteFault(const ItemReader& log, bool inEntry, std::string_view item, std::size_t p, const RunError* error,
+// Fills fault for a scan that ended on the entry atFault keeps, or on an
+// error of the reader. It never throws: the run ends on its own failure
+// whatever this finds.
+void noteFault(const ItemReader& log, const EntryAtFault& atFault, const RunError* error,
                const ScanSettings& settings, ScanFault& fault) noexcept {
   try {
-    if (inEntry) {
-      const std::optional<LinePlace> place = log.placeOf(item.data() + p);
+    if (atFault.inEntry) {
+      if (!atFault.offset) return;
+      const std::optional<LinePlace> place = log.placesOf({*atFault.offset}).front();
       if (!place) return;
       fault.kind = ScanFault::Kind::entry;
       fault.place = *place;
-      findFaultField(item, p, settings, error == nullptr, fault);
+      findFaultField(atFault.item, atFault.position, settings, error == nullptr, fault);
     } else if (error != nullptr && error->number == kIllegalFunctionCall) {
       const std::optional<LinePlace> place = log.placeOfRefusedItem();
       if (!place) return;
@@ -592,6 +654,16 @@ void noteFault(const ItemReader& log, bool inEntry, std::string_view item, std::
 }
 
 }  // namespace
+
+void scanPlainStretch(std::string_view stretch, const StretchReader& reader, ScanContext& context, Tallies& tallies,
+                      std::vector<std::uint64_t>& badOffsets, EntryAtFault& atFault) {
+  if (context.filter) {
+    if (context.observations) return scanStretchAs<true, true>(stretch, reader, context, tallies, badOffsets, atFault);
+    return scanStretchAs<false, true>(stretch, reader, context, tallies, badOffsets, atFault);
+  }
+  if (context.observations) return scanStretchAs<true, false>(stretch, reader, context, tallies, badOffsets, atFault);
+  scanStretchAs<false, false>(stretch, reader, context, tallies, badOffsets, atFault);
+}
 
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
@@ -613,27 +685,34 @@ FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Conso
   EntryAtFault atFault;
   std::vector<std::uint64_t> badOffsets;
   try {
-    if (context.filter) {
-      if (observations) {
-        scanFilteredLog<true>(log, context, tallies, con, frame, atFault, badOffsets);
-      } else {
-        scanFilteredLog<false>(log, context, tallies, con, frame, atFault, badOffsets);
-      }
-    } else if (observations) {
-      scanLog<true, false>(log, context, tallies, con, frame, atFault, badOffsets);
+    const int threads = partThreads(settings.plan, log.lengthAtOpen());
+    if (threads > 1) {
+      const LogParts parts{log,
+                           context,
+                           tallies,
+                           atFault,
+                           badOffsets,
+                           [&](std::uint64_t limit) {
+                             return scanLogAs(log, context, tallies, con, frame, atFault, badOffsets, limit);
+                           },
+                           [&] {
+                             drawProgress(con, context.progress, tallies);
+                             if (frame) frame(con);
+                           }};
+      scanLogInParts(parts, threads);
     } else {
-      scanLog<false, false>(log, context, tallies, con, frame, atFault, badOffsets);
+      scanLogAs(log, context, tallies, con, frame, atFault, badOffsets, kNoLimit);
     }
     // Counts of a log cut under the scan would be those of a part of it,
     // and would replace the board's reports as if they were whole.
     log.checkNotShortened();
     if (context.leftOut) placeBadEntries(log, badOffsets, *context.leftOut);
   } catch (const StopRun&) {
-    if (fault) noteFault(log, atFault.inEntry, atFault.item, atFault.position, nullptr, settings, *fault);
+    if (fault) noteFault(log, atFault, nullptr, settings, *fault);
     drawProgress(con, context.progress, tallies);
     throw;
   } catch (const RunError& error) {
-    if (fault) noteFault(log, atFault.inEntry, atFault.item, atFault.position, &error, settings, *fault);
+    if (fault) noteFault(log, atFault, &error, settings, *fault);
     // A failure report is printed where the progress display left the cursor.
     drawProgress(con, context.progress, tallies);
     throw;

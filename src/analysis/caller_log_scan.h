@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/entry_at_fault.h"
 #include "analysis/entry_filter.h"
 #include "analysis/progress_display.h"
 #include "analysis/scan_fault.h"
@@ -20,6 +22,7 @@
 #include "textio/byte_search.h"
 #include "textio/file_identity.h"
 #include "textio/item_reader.h"
+#include "textio/stretch_reader.h"
 
 namespace calloscn {
 
@@ -108,6 +111,14 @@ std::size_t findMarker(std::string_view item, std::size_t from);
 // relative to its own marker in the item as it was read.
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 
+// Processes every entry of a plain stretch that reader returned, as the
+// whole scan processes the same entries; with the context's filter, keeps
+// the bad entries it leaves out as processEntry says, with their file
+// offsets in badOffsets. Throws what processEntry throws, with atFault
+// saying where.
+void scanPlainStretch(std::string_view stretch, const StretchReader& reader, ScanContext& context, Tallies& tallies,
+                      std::vector<std::uint64_t>& badOffsets, EntryAtFault& atFault);
+
 // Prints the log-name line on row 9, reads the caller log to its end and
 // processes every entry. frame is called now and then with the console
 // brought up to date, so that a renderer can show the progress. With
@@ -120,7 +131,8 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies);
 // leftOut), the entries that it leaves out are left out as processEntry
 // says, and the bad ones kept in leftOut->bad with their lines and texts,
 // all found in one more pass over the log after the scan; without one the
-// scan does no work for it.
+// scan does no work for it. A large log is scanned in parts by threads as
+// settings.plan allows (analysis/log_parts.h), with the same outcome.
 FileIdentity scanCallerLog(const ScanSettings& settings, Tallies& tallies, Console& con,
                            const std::function<void(const Console&)>& frame,
                            ScanObservations* observations = nullptr, ScanFault* fault = nullptr,

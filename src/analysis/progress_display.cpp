@@ -68,6 +68,33 @@ void ProgressDisplay::entryAccepted(int nodeValue, int hourValue, const Form& ba
   overlay(baud, baudForm);
 }
 
+namespace {
+
+// The row as printing the values of later over it leaves it: later's
+// characters where it wrote, this row's own beyond them.
+void appendRow(ProgressDisplay::Row& row, const ProgressDisplay::Row& later) {
+  unsigned char bytes[24];
+  unsigned char laterBytes[24];
+  std::memcpy(bytes, row.words.data(), sizeof bytes);
+  std::memcpy(laterBytes, later.words.data(), sizeof laterBytes);
+  std::memcpy(bytes, laterBytes, static_cast<std::size_t>(later.length));
+  std::memcpy(row.words.data(), bytes, sizeof bytes);
+  row.length = std::max(row.length, later.length);
+}
+
+}  // namespace
+
+void ProgressDisplay::append(const ProgressDisplay& later) {
+  if (!later.sawEntry) return;
+  sawEntry = true;
+  lastWasAccepted = later.lastWasAccepted;
+  if (!later.sawAccepted) return;
+  sawAccepted = true;
+  appendRow(node, later.node);
+  appendRow(hour, later.hour);
+  appendRow(baud, later.baud);
+}
+
 void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& tallies) {
   if (!progress.sawEntry) return;
   // Row 10: the label from column 2, the count, one more blank. The count

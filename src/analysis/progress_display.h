@@ -43,6 +43,11 @@ struct ProgressDisplay {
   // An accepted entry: rows 11 to 20 show it. baudForm is the print form of
   // its speed.
   void entryAccepted(int node, int hour, const Form& baudForm);
+
+  // The display as it stands after this one's entries and then those of
+  // later, a display that began with none: the entries of a log scanned in
+  // parts show as those of the whole log would.
+  void append(const ProgressDisplay& later);
 };
 
 // Puts rows 10 to 20 on the console and the cursor where printing them

@@ -36,6 +36,14 @@ struct ScanObservations {
     return every;
   }
 
+  // Adds what was seen in a later part of the log.
+  void add(const ScanObservations& later) {
+    for (const auto& [baud, calls] : later.uncountedSpeeds) uncountedSpeeds[baud] += calls;
+    for (const auto& [baud, calls] : later.countedSpeeds) countedSpeeds[baud] += calls;
+    noteDay(later.earliestDay);
+    noteDay(later.latestDay);
+  }
+
   // An entry's day, as dayOfDatePieces gives it: 0, no real day, is not
   // noted.
   void noteDay(CalendarDay d) {

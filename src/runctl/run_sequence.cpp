@@ -77,8 +77,10 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanObservations seenForOutputs;
   ScanObservations* const seen =
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
+  ScanSettings scan = settings.scanSettings();
+  scan.plan.threads = options.threads;
   const FileIdentity callerLog = scanCallerLog(
-      settings.scanSettings(), tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
+      scan, tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
       &progress.scanFault, &filtering.filter, &filtering.leftOut);
   progress.callerLog = callerLog;
   if (summary) {

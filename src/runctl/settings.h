@@ -27,7 +27,7 @@ struct Settings {
 
   FileIdentity configFile;  // CALLOSCN.CFG itself, as it was opened
 
-  ScanSettings scanSettings() const { return {callerLogPath, nodeCount, baudRates}; }
+  ScanSettings scanSettings() const { return {callerLogPath, nodeCount, baudRates, {}}; }
   ReportSettings reportSettings(CodeStrings codes) const {
     return {bbsName, plainBulletinPath, colourBulletinPath, baudRates, std::move(codes)};
   }

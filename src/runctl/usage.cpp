@@ -10,8 +10,9 @@ namespace calloscn {
 
 std::string_view usageText() {
   return "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-         "                [--json=FILE] [--png=DIR]\n"
+         "                [--json=FILE] [--png=DIR] [--threads=N]\n"
          "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
+         "                [--threads=N]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -62,6 +63,10 @@ std::string_view usageText() {
          "           also write a PNG picture of each bulletin into the directory DIR,\n"
          "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
          "           named after the bulletin's file (STATPLN.BBS gives STATPLN.png)\n"
+         "  --threads=N\n"
+         "           scan the caller log with at most N threads (1: with one reader from\n"
+         "           start to end); by default a log of 4 MiB or more is shared among\n"
+         "           all the processors the run may use. The outcome is the same\n"
          "  -h, --help\n"
          "           print this text\n"
          "  --version\n"
@@ -91,8 +96,8 @@ struct LongOption {
   bool notEmpty = false;
 };
 
-// --version, --json, --png, --since, --until, --days and --skip-bad have
-// no short form; their letters only stand for them here.
+// --version, --json, --png, --since, --until, --days, --skip-bad and
+// --threads have no short form; their letters only stand for them here.
 constexpr LongOption kLongOptions[] = {
     {"days", 'D', "a number"},
     {"directory", 'C', "a directory"},
@@ -101,6 +106,7 @@ constexpr LongOption kLongOptions[] = {
     {"png", 'P', "a directory", true},
     {"since", 'S', "a date"},
     {"skip-bad", 'K', {}},
+    {"threads", 'T', "a number"},
     {"until", 'U', "a date"},
     {"verbose", 'v', {}},
     {"version", 'V', {}},
@@ -143,12 +149,33 @@ struct Reading {
       case 'D':
         days = readDaysValue(writtenAs, value, &wrong);
         break;
+      case 'T':
+        options.threads = threadsValue(writtenAs, value);
+        break;
       default:
         if (asked == 0) {
           asked = letter;
           askedAs = writtenAs;
         }
     }
+  }
+
+  // The value of --threads: a whole number, 1 or more; past the
+  // processors any number means all of them.
+  int threadsValue(std::string_view option, std::string_view text) {
+    int threads = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') {
+        threads = 0;
+        break;
+      }
+      if (threads < 1'000'000) threads = threads * 10 + (c - '0');
+    }
+    if (threads < 1) {
+      wrong = "option '" + std::string(option) + "' takes a whole number of threads, 1 or more, not '" +
+              std::string(text) + "'";
+    }
+    return threads;
   }
 
   // The window once every option is read: --days gives both ends, and

@@ -29,6 +29,7 @@ struct RunOptions {
   std::optional<CalendarDay> since;
   std::optional<CalendarDay> until;
   bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
+  int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
 };
 
 // Looks at the command line, in the GNU way: short options may be joined

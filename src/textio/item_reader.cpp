@@ -15,6 +15,7 @@
 #include "textio/file_registry.h"
 #include "textio/number_forms.h"
 #include "textio/paths.h"
+#include "textio/plain_stretch.h"
 #include "textio/run_error.h"
 #include "textio/sysio.h"
 
@@ -61,6 +62,7 @@ struct ItemReader::State {
   size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
   off_t bytesRead = 0;  // taken from the file since it was opened
   off_t bufferOffset = 0;  // the file offset of the buffer's first byte
+  std::uint64_t lengthAtOpen = 0;
   // Set at the physical end of the file or at a CTRL-Z; from then on no
   // byte of the file is read.
   bool atEndOfFile = false;
@@ -253,6 +255,7 @@ void ItemReader::open(std::string_view path) {
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
   s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
   s.identity = {st.st_dev, st.st_ino};
+  s.lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
 }
 
 bool ItemReader::atEnd() {
@@ -262,23 +265,15 @@ bool ItemReader::atEnd() {
   return s.peek() < 0;
 }
 
-std::string_view ItemReader::takePlainStretch() {
+std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
   s.settle();
   if (s.peek() < 0) return {};
   const unsigned char* start = s.buffer.get() + s.pos;
-  const size_t avail = s.len - s.pos;
-  const void* lastLineFeed = memrchr(start, '\n', avail);
-  if (lastLineFeed == nullptr) return {};
-  const size_t length = static_cast<size_t>(static_cast<const unsigned char*>(lastLineFeed) - start) + 1;
-  if (std::memchr(start, '"', length) || std::memchr(start, 0, length) || std::memchr(start, kCtrlZ, length)) return {};
-  // A line end or comma in every block of 16384 bytes keeps every item
-  // below 32767 bytes.
-  constexpr size_t kBlock = 16384;
-  for (size_t at = 0; at + kBlock <= length; at += kBlock) {
-    if (!std::memchr(start + at, '\n', kBlock) && findFirstOf<',', '\r'>(start + at, kBlock) == kBlock) return {};
-  }
+  const auto here = static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
+  const size_t avail = limit - here < s.len - s.pos ? static_cast<size_t>(limit - here) : s.len - s.pos;
+  const size_t length = plainStretchLength(start, avail);
   s.pos += length;
   return {reinterpret_cast<const char*>(start), length};
 }
@@ -479,6 +474,27 @@ std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
   if (s.fd < 0 || s.refusedItemStart < 0) return std::nullopt;
   return placeAt(s.fd, s.refusedItemStart);
 }
+
+std::uint64_t ItemReader::settledOffset() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  s.settle();
+  return static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
+}
+
+void ItemReader::seekTo(std::uint64_t offset) {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerSeek);
+  const auto to = static_cast<off_t>(offset);
+  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, Site::readerSeek, errno);
+  s.pos = s.len = 0;
+  s.bytesRead = s.bufferOffset = to;
+  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+}
+
+std::uint64_t ItemReader::lengthAtOpen() const { return state_->lengthAtOpen; }
+
+int ItemReader::descriptor() const { return state_->fd; }
 
 std::string_view ItemReader::lastNumberItem() const { return state_->lastNumber; }
 

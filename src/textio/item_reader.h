@@ -66,7 +66,10 @@ class ItemReader {
   // at its commas, CRs and LFs, so the caller-log scan can look for markers
   // in the stretch as a whole. Empty when the next bytes do not qualify
   // (read them item by item). Valid until the next call on this reader.
-  std::string_view takePlainStretch();
+  // With a limit, the stretch ends at the last LF before that file offset,
+  // so that the reader comes to a line start that another reader of the
+  // same file begins at.
+  std::string_view takePlainStretch(std::uint64_t limit = UINT64_MAX);
   // One item read by the number rule, then rounded to a whole number
   // (roundToInteger) or stored as a single (toSingle), with their errors.
   std::int16_t readInteger();
@@ -100,6 +103,22 @@ class ItemReader {
   // until the next call: the configuration names by it a number item whose
   // value cannot be taken (RunError 6 or 13).
   std::string_view lastNumberItem() const;
+
+  // The file offset at which the next item begins: the line end or the
+  // tail of the item returned last is taken first (it may read ahead). The
+  // reader at this offset reads on exactly as a new reader started there
+  // would. 52 when closed.
+  std::uint64_t settledOffset();
+  // Goes on from the file offset `offset`, which must be where an item
+  // begins (the start of the file, or just after an LF that ends an
+  // unquoted item): the bytes before it count as read. 52 when closed, 75
+  // when the file cannot be positioned.
+  void seekTo(std::uint64_t offset);
+  // The file's length when it was opened, and its descriptor for the
+  // readers of its stretches in other threads (they use pread, which
+  // leaves this reader's place alone); -1 when closed.
+  std::uint64_t lengthAtOpen() const;
+  int descriptor() const;
 
   // Releases the file; closing a reader that is not open does nothing.
   void close();

@@ -27,6 +27,7 @@ enum class Site : std::uint32_t {
   readDouble = 0x0002'0038,
   readerByte = 0x0002'0040,
   readerLength = 0x0002'0048,
+  readerSeek = 0x0002'0050,
   // Text writer.
   writerOpen = 0x0003'0010,
   writerWrite = 0x0003'0018,

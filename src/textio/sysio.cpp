@@ -22,7 +22,7 @@ constexpr SysCalls kRealCalls = {
     realOpen,  ::read,      ::pread,    ::write,     ::fsync,
     ::close,   ::rename,    ::unlink,   realFstat,   realStat,
     realLstat, ::readlink,  ::eaccess,  ::fchmod,    ::fchown,
-    ::opendir, ::readdir,   ::closedir, ::flock,
+    ::opendir, ::readdir,   ::closedir, ::flock,     ::lseek,
 };
 
 SysCalls gCalls = kRealCalls;

@@ -40,13 +40,16 @@ struct SysCalls {
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
   int (*flock)(int fd, int operation);  // the run lock's
+  // The item reader's move to a line start that the scan's threads found.
+  off_t (*lseek)(int fd, off_t offset, int whence);
 };
 
 // The real calls.
 const SysCalls& realSysCalls();
 
 // The table in force. Tests may assign single entries; the program itself
-// never changes it. Not safe to change while another thread does file work.
+// never changes it. Not safe to change while another thread does file work
+// (the caller-log scan's threads read through pread).
 SysCalls& sysCalls();
 
 // Puts the table back as it was when the guard was made, so a test that

@@ -1,0 +1,147 @@
+#include "analysis/log_parts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "analysis/ordered_work.h"
+#include "textio/stretch_reader.h"
+#include "textio/usable_cores.h"
+
+namespace calloscn {
+
+namespace {
+
+// A part whose thread leaves out more bad entries than this, or notes more
+// distinct speeds, is read by the item reader instead, so that the parts
+// waiting to be added up stay small whatever the log holds.
+constexpr std::int64_t kBadEntriesPerPart = 256;
+constexpr std::size_t kSpeedsPerPart = 4096;
+// How many parts each thread may run ahead of the one added up last.
+constexpr std::size_t kPartsAheadPerThread = 4;
+
+constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+// What a thread made of one part.
+struct PartResult {
+  bool bounded = false;  // begin and end were found
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  // Scanned from begin to end as plain stretches, or up to the entry that
+  // failed; else the part is for the item reader.
+  bool scanned = false;
+  Tallies tallies;
+  ProgressDisplay progress;
+  ScanObservations seen;
+  LeftOutEntries leftOut;
+  std::vector<std::uint64_t> badOffsets;
+  std::exception_ptr failure;  // the stop or run error the part ended on
+  EntryAtFault atFault;
+};
+
+// Part `number` of `count` of the first `end` bytes of the log, all but
+// the last partBytes long before their cuts move on to a line start.
+PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::size_t count, std::uint64_t end,
+                    std::size_t number, const std::atomic<bool>& givenUp) {
+  PartResult part;
+  const std::optional<std::uint64_t> begin = lineStartFrom(fd, number * partBytes, end);
+  const std::optional<std::uint64_t> partEnd =
+      number + 1 == count ? std::optional<std::uint64_t>(end) : lineStartFrom(fd, (number + 1) * partBytes, end);
+  if (!begin || !partEnd) return part;
+  part.bounded = true;
+  part.begin = *begin;
+  part.end = *partEnd;
+
+  const ScanContext& whole = parts.context;
+  ScanContext context(whole.settings, whole.observations ? &part.seen : nullptr, whole.filter,
+                      whole.filter ? &part.leftOut : nullptr);
+  StretchReader reader(fd, part.begin, part.end);
+  try {
+    for (;;) {
+      if (givenUp.load(std::memory_order_relaxed)) return part;
+      const std::optional<std::string_view> stretch = reader.next();
+      if (!stretch) return part;
+      if (stretch->empty()) break;
+      scanPlainStretch(*stretch, reader, context, part.tallies, part.badOffsets, part.atFault);
+      if (part.leftOut.badEntries > kBadEntriesPerPart ||
+          part.seen.uncountedSpeeds.size() + part.seen.countedSpeeds.size() > kSpeedsPerPart) {
+        return part;
+      }
+    }
+  } catch (...) {
+    part.failure = std::current_exception();
+  }
+  context.handOverCounts();
+  part.progress = context.progress;
+  part.scanned = true;
+  return part;
+}
+
+// Adds a scanned part to the whole scan's counts, progress and records,
+// and throws its failure, if it ended on one, as the whole scan would.
+void addPart(const LogParts& parts, PartResult& part) {
+  parts.tallies += part.tallies;
+  parts.context.progress.append(part.progress);
+  if (parts.context.observations) parts.context.observations->add(part.seen);
+  if (LeftOutEntries* const leftOut = parts.context.leftOut) {
+    leftOut->outsideWindow += part.leftOut.outsideWindow;
+    leftOut->badEntries += part.leftOut.badEntries;
+    for (std::size_t k = 0; k < part.leftOut.bad.size() && leftOut->bad.size() < kKeptBadEntries; ++k) {
+      leftOut->bad.push_back(std::move(part.leftOut.bad[k]));
+      parts.badOffsets.push_back(part.badOffsets[k]);
+    }
+  }
+  if (part.failure) {
+    parts.atFault = std::move(part.atFault);
+    std::rethrow_exception(part.failure);
+  }
+}
+
+}  // namespace
+
+int partThreads(const ScanPlan& plan, std::uint64_t length) {
+  if (plan.threads == 1 || length < plan.fromBytes) return 1;
+  const int cores = usableCores();
+  int threads = plan.threads > 0 ? std::min(plan.threads, cores) : cores;
+  const std::uint64_t partBytes = std::max<std::uint64_t>(1, plan.partBytes);
+  const std::uint64_t partCount = length / partBytes + 1;
+  if (partCount < static_cast<std::uint64_t>(threads)) threads = static_cast<int>(partCount);
+  return threads;
+}
+
+void scanLogInParts(const LogParts& parts, int threads) {
+  ItemReader& log = parts.log;
+  const int fd = log.descriptor();
+  const std::optional<std::uint64_t> end = lastLineStart(fd, log.lengthAtOpen());
+  if (!end || *end == 0) {
+    parts.readItems(kNoLimit);
+    return;
+  }
+  const std::uint64_t partBytes = std::max<std::uint64_t>(1, parts.context.settings.plan.partBytes);
+  const auto count = static_cast<std::size_t>((*end + partBytes - 1) / partBytes);
+  OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
+                               [&](std::size_t number, const std::atomic<bool>& givenUp) {
+                                 return scanPart(parts, fd, partBytes, count, *end, number, givenUp);
+                               });
+  std::uint64_t position = 0;  // every entry before this file offset is counted
+  bool reading = false;        // the item reader stands at position, which begins no part
+  for (std::size_t number = 0; number < count; ++number) {
+    PartResult part = work.take(number);
+    if (!reading && part.scanned && part.begin == position) {
+      addPart(parts, part);
+      position = part.end;
+      parts.showProgress();
+      continue;
+    }
+    if (!reading) log.seekTo(position);
+    if (parts.readItems(part.bounded ? part.end : kNoLimit)) return;
+    position = log.settledOffset();
+    reading = !(part.bounded && position == part.end);
+  }
+  if (!reading) log.seekTo(position);
+  parts.readItems(kNoLimit);
+}
+
+}  // namespace calloscn
