@@ -53,6 +53,10 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
   part.bounded = true;
   part.begin = *begin;
   part.end = *partEnd;
+  if (part.begin == part.end) {  // a cut inside a line longer than a part
+    part.scanned = true;
+    return part;
+  }
 
   const ScanContext& whole = parts.context;
   ScanContext context(whole.settings, whole.observations ? &part.seen : nullptr, whole.filter,
@@ -104,7 +108,7 @@ void addPart(const LogParts& parts, PartResult& part) {
 int partThreads(const ScanPlan& plan, std::uint64_t length) {
   if (plan.threads == 1 || length < plan.fromBytes) return 1;
   const int cores = usableCores();
-  int threads = plan.threads > 0 ? std::min(plan.threads, cores) : cores;
+  int threads = std::min(plan.threads > 0 ? std::min(plan.threads, cores) : cores, kMostScanThreads);
   const std::uint64_t partBytes = std::max<std::uint64_t>(1, plan.partBytes);
   const std::uint64_t partCount = length / partBytes + 1;
   if (partCount < static_cast<std::uint64_t>(threads)) threads = static_cast<int>(partCount);

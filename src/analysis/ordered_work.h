@@ -64,7 +64,7 @@ class OrderedWork {
     slot.failure = nullptr;
     ++taken_;
     lock.unlock();
-    moreRoom_.notify_all();
+    moreRoom_.notify_one();  // room for one more job
     if (failure) std::rethrow_exception(failure);
     return std::move(*result);
   }
@@ -96,7 +96,7 @@ class OrderedWork {
       Slot& slot = slots_[number % ahead_];
       slot.result = std::move(result);
       slot.failure = failure;
-      resultReady_.notify_all();
+      resultReady_.notify_one();  // only the taker waits for results
     }
   }
 

@@ -1,0 +1,310 @@
+#include "analysis/log_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/caller_log_scan.h"
+#include "support/board.h"
+#include "support/current_directory.h"
+#include "textio/run_error.h"
+#include "textio/stop_run.h"
+#include "textio/usable_cores.h"
+
+namespace calloscn {
+namespace {
+
+std::string entry(const std::string& hour, const std::string& date, const std::string& node, const std::string& speed) {
+  return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
+}
+
+ScanSettings testSettings() {
+  ScanSettings s;
+  s.callerLogPath = "CALLERS.LOG";
+  s.nodeCount = 4;
+  s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
+  return s;
+}
+
+// A plan that cuts even a small log into parts of partBytes.
+ScanPlan partsOf(std::uint64_t partBytes, int threads = 4) {
+  ScanPlan plan;
+  plan.threads = threads;
+  plan.fromBytes = 0;
+  plan.partBytes = partBytes;
+  return plan;
+}
+
+ScanPlan oneReader() {
+  ScanPlan plan;
+  plan.threads = 1;
+  return plan;
+}
+
+// Everything a scan gives: how it ended, the counts, the screen, the fault
+// and what a run that tells of the log or filters it keeps.
+struct Outcome {
+  std::string ending;  // "end", "stop <screen>", "error <number> <site>"
+  Tallies tallies;
+  Console con;
+  ScanFault fault;
+  ScanObservations seen;
+  LeftOutEntries leftOut;
+};
+
+struct Mode {
+  const char* what;
+  bool noting;
+  bool filtered;
+};
+constexpr Mode kModes[] = {
+    {"counting", false, false},
+    {"noting", true, false},
+    {"filtered", false, true},
+    {"filtered and noting", true, true},
+};
+
+EntryFilter testFilter() {
+  EntryFilter filter;
+  filter.firstDay = calendarDayOf(1995, 1, 3);
+  filter.lastDay = calendarDayOf(1995, 1, 20);
+  filter.skipBad = true;
+  return filter;
+}
+
+Outcome scanWith(const ScanPlan& plan, const Mode& mode) {
+  ScanSettings settings = testSettings();
+  settings.plan = plan;
+  Outcome out;
+  clearScreen(out.con);
+  const EntryFilter filter = testFilter();
+  try {
+    scanCallerLog(settings, out.tallies, out.con, nullptr, mode.noting ? &out.seen : nullptr, &out.fault,
+                  mode.filtered ? &filter : nullptr, mode.filtered ? &out.leftOut : nullptr);
+    out.ending = "end";
+  } catch (const StopRun& stop) {
+    out.ending = "stop " + std::to_string(static_cast<int>(stop.screen));
+  } catch (const RunError& e) {
+    out.ending = "error " + std::to_string(e.number) + " " + std::to_string(static_cast<std::uint32_t>(e.site));
+  }
+  return out;
+}
+
+std::string screenText(const Console& con) {
+  std::string text;
+  for (const auto& row : con.cells) {
+    for (const Cell& c : row) text += static_cast<char>(c.ch);
+    text += '\n';
+  }
+  return text + "cursor " + std::to_string(con.row) + "," + std::to_string(con.column);
+}
+
+std::string placeText(const LinePlace& p) {
+  return std::to_string(p.line) + ":" + p.text + (p.cutBefore ? "<" : "") + (p.cutAfter ? ">" : "");
+}
+
+std::string faultText(const ScanFault& f) {
+  return std::to_string(static_cast<int>(f.kind)) + " " + placeText(f.place) + " " +
+         std::to_string(static_cast<int>(f.field)) + " [" + f.piece + "] [" + f.date + "] " + std::to_string(f.value);
+}
+
+void expectSameOutcome(const Outcome& whole, const Outcome& parts, const std::string& where) {
+  EXPECT_EQ(parts.ending, whole.ending) << where;
+  EXPECT_EQ(parts.tallies.callersSeen, whole.tallies.callersSeen) << where;
+  EXPECT_EQ(parts.tallies.acceptedCalls, whole.tallies.acceptedCalls) << where;
+  EXPECT_EQ(parts.tallies.callsByHour, whole.tallies.callsByHour) << where;
+  EXPECT_EQ(parts.tallies.callsByDay, whole.tallies.callsByDay) << where;
+  EXPECT_EQ(parts.tallies.callsByBaud, whole.tallies.callsByBaud) << where;
+  EXPECT_EQ(screenText(parts.con), screenText(whole.con)) << where;
+  EXPECT_EQ(faultText(parts.fault), faultText(whole.fault)) << where;
+  // What the scan notes is complete only when it read the whole log; a
+  // run that ended early never tells of it.
+  if (whole.ending == "end") {
+    EXPECT_EQ(parts.seen.uncountedSpeeds, whole.seen.uncountedSpeeds) << where;
+    EXPECT_EQ(parts.seen.countedSpeeds, whole.seen.countedSpeeds) << where;
+    EXPECT_EQ(parts.seen.earliestDay, whole.seen.earliestDay) << where;
+    EXPECT_EQ(parts.seen.latestDay, whole.seen.latestDay) << where;
+  }
+  EXPECT_EQ(parts.leftOut.outsideWindow, whole.leftOut.outsideWindow) << where;
+  EXPECT_EQ(parts.leftOut.badEntries, whole.leftOut.badEntries) << where;
+  ASSERT_EQ(parts.leftOut.bad.size(), whole.leftOut.bad.size()) << where;
+  for (std::size_t k = 0; k < whole.leftOut.bad.size(); ++k) {
+    EXPECT_EQ(faultText(parts.leftOut.bad[k]), faultText(whole.leftOut.bad[k])) << where << " bad " << k;
+  }
+}
+
+// Lines of entries in the host's layout, line i with hour i % 24, the i % 7 + 1st of
+// January 1995 (the 1st was a Sunday), node 1 and a speed by i % 3: 2400
+// (slot 1), 14400 (slot 3) or 31200 (no slot).
+std::vector<std::string> patternLines(int count) {
+  static const char* const kSpeeds[3] = {"  2400", " 14400", " 31200"};
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string hour = (i % 24 < 10 ? "0" : "") + std::to_string(i % 24);
+    const std::string date = "01-0" + std::to_string(i % 7 + 1) + "-95";
+    lines.push_back((i % 2 ? "JOHN SMITH " : "SMITH, JOHN ") + entry(hour, date, " 1", kSpeeds[i % 3]));
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string log;
+  for (const std::string& line : lines) log += line + end;
+  return log;
+}
+
+// The part size of these tests is 512 bytes; every line of patternLines
+// is 70 or 71 bytes long with its CR LF, so the lines below are the first
+// ones of a part or lie across a cut.
+constexpr std::uint64_t kPartBytes = 512;
+
+struct LogCase {
+  const char* what;
+  std::function<std::string()> log;
+};
+
+std::vector<LogCase> logCases() {
+  auto edited = [](std::function<void(std::vector<std::string>&)> edit, std::string end = "\r\n") {
+    return [edit, end] {
+      std::vector<std::string> lines = patternLines(400);
+      edit(lines);
+      return joined(lines, end);
+    };
+  };
+  auto withNode = [](int line, const char* node) {
+    return [line, node](std::vector<std::string>& lines) { lines[line].replace(lines[line].find("Node") + 5, 2, node); };
+  };
+  return {
+      {"plain lines", edited([](auto&) {})},
+      {"lone LFs", edited([](auto&) {}, "\n")},
+      {"lone CRs", edited([](auto&) {}, "\r")},
+      {"no LF at the end", [] { return joined(patternLines(300)) + "JOHN " + entry("05", "01-02-95", " 1", "  2400"); }},
+      {"a node stop on a part's first line", edited(withNode(8, "99"))},
+      {"a node stop on the last line of the log", edited(withNode(399, " 5"))},
+      {"node stops in several parts", edited([&](auto& lines) {
+         for (int line : {50, 120, 121, 300}) withNode(line, "77")(lines);
+       })},
+      {"a day above 31 on a counted entry",
+       edited([](auto& lines) { lines[37].replace(lines[37].find(" on ") + 7, 2, "32"); })},
+      {"a speed piece that overflows", edited([](auto& lines) { lines[222] = "X " + entry("10", "01-02-95", " 1", "9E9999"); })},
+      {"a quote in one line", edited([](auto& lines) { lines[15].insert(3, "\""); })},
+      {"a quoted item across several parts", edited([](auto& lines) {
+         lines[40].insert(2, "\"");
+         lines[70].insert(5, "\"");
+       })},
+      {"a quote that is never closed", edited([](auto& lines) { lines[350].insert(0, "\""); })},
+      {"a NUL inside a marker", edited([](auto& lines) { lines[100].insert(lines[100].find("called") + 6, 1, '\0'); })},
+      {"a CTRL-Z ends the log", edited([](auto& lines) { lines[160].insert(20, "\x1a"); })},
+      {"an item above the text limit", edited([](auto& lines) { lines[90] += std::string(40000, 'x'); })},
+      {"a long line within the limit", edited([](auto& lines) { lines[90] += std::string(20000, 'x'); })},
+      {"a line longer than a thread's buffer", edited([](auto& lines) {
+         std::string longLine;
+         while (longLine.size() < 300000) longLine += std::string(1000, 'y') + ",";
+         lines[200] = longLine + lines[200];
+       })},
+      {"many bad entries, many speeds", edited([](auto& lines) {
+         for (std::size_t i = 0; i < lines.size(); i += 2) {
+           lines[i].replace(lines[i].find("Node") + 5, 2, "88");
+           lines[i + 1].replace(lines[i + 1].find(" @ ") + 3, 6, " " + std::to_string(10000 + i));
+         }
+       })},
+      {"a random log", [] {
+         std::mt19937 random(2026);
+         std::vector<std::string> lines = patternLines(600);
+         const std::string odd[] = {"\"", std::string(1, '\0'), "\r", "\n", ",", "  ", "\x1a", "called at", "Node 66"};
+         for (int k = 0; k < 12; ++k) {
+           std::string& line = lines[random() % lines.size()];
+           line.insert(random() % line.size(), odd[random() % 9]);
+         }
+         return joined(lines);
+       }},
+  };
+}
+
+// A log cut into parts, however small and wherever the cuts fall, ends as
+// the log read by one reader ends: the same counts, screen, fault, notes
+// and entries left out.
+TEST(LogPartsTest, PartsEndAsOneReaderEnds) {
+  if (usableCores() < 2) GTEST_SKIP() << "one processor: the log is always read by one reader";
+  for (const LogCase& c : logCases()) {
+    testing::ScratchDir dir;
+    const std::string log = c.log();
+    dir.write("CALLERS.LOG", log);
+    testing::InDirectory in(dir.path());
+    EXPECT_GT(partThreads(partsOf(kPartBytes), log.size()), 1) << c.what;
+    for (const Mode& mode : kModes) {
+      const Outcome whole = scanWith(oneReader(), mode);
+      // Parts of 13 bytes, shorter than any line, put a cut before every
+      // line and leave parts with no line start in them; a log of long
+      // lines is cut more coarsely, as each cut looks for the next line
+      // start.
+      const std::vector<std::uint64_t> partSizes = log.size() < 65536 ? std::vector<std::uint64_t>{13, 97, kPartBytes, 8192}
+                                                                       : std::vector<std::uint64_t>{4096, 65536};
+      for (const std::uint64_t partBytes : partSizes) {
+        for (const int threads : {2, 3}) {
+          expectSameOutcome(whole, scanWith(partsOf(partBytes, threads), mode),
+                            std::string(c.what) + ", " + mode.what + ", parts of " + std::to_string(partBytes) +
+                                ", " + std::to_string(threads) + " threads");
+        }
+      }
+    }
+  }
+}
+
+// The counts and screen of a log scanned in parts, worked out from the
+// pattern's lines: 5040 entries, 210 at each hour; two of every three at
+// a configured speed, 480 of those on each weekday, 1680 in slot 1 and as
+// many in slot 3. A node stop ends the scan at its entry, with the counts
+// of the entries before it and its own entry seen.
+TEST(LogPartsTest, PartsCountTheLog) {
+  if (usableCores() < 2) GTEST_SKIP() << "one processor: the log is always read by one reader";
+  struct Case {
+    const char* what;
+    int stopLine;  // 0-based; -1: none
+    std::string ending;
+    std::int64_t seen;
+    std::int64_t accepted;
+    std::string row10;
+    std::uint64_t faultLine;
+  };
+  const Case cases[] = {
+      {"the whole log", -1, "end", 5040, 3360, " Processing Caller: 5040  ", 0},
+      // Entries 0 ... 2999 counted, 2000 of them accepted; entry 3000 seen.
+      {"a node stop in the middle", 3000, "stop 1", 3001, 2000, " Processing Caller: 3001  ", 3001},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = patternLines(5040);
+    if (c.stopLine >= 0) lines[c.stopLine].replace(lines[c.stopLine].find("Node") + 5, 2, "99");
+    testing::ScratchDir dir;
+    dir.write("CALLERS.LOG", joined(lines));
+    testing::InDirectory in(dir.path());
+    const Outcome out = scanWith(partsOf(1000, 4), kModes[0]);
+    EXPECT_EQ(out.ending, c.ending) << c.what;
+    EXPECT_EQ(out.tallies.callersSeen, c.seen) << c.what;
+    EXPECT_EQ(out.tallies.acceptedCalls, c.accepted) << c.what;
+    EXPECT_EQ(out.fault.place.line, c.faultLine) << c.what;
+    std::string row10;
+    for (int col = 0; col < 26; ++col) row10 += static_cast<char>(out.con.cells[9][col].ch);
+    EXPECT_EQ(row10, c.row10) << c.what;
+    if (c.stopLine < 0) {
+      for (int h = 0; h < 24; ++h) EXPECT_EQ(out.tallies.callsByHour[h], 210) << h;
+      for (int d = 0; d < 7; ++d) EXPECT_EQ(out.tallies.callsByDay[d], 480) << d;
+      EXPECT_EQ(out.tallies.callsByBaud, (std::array<std::int64_t, 8>{1680, 0, 1680, 0, 0, 0, 0, 0}));
+      // The last entry (5039) is at no slot's speed; the last accepted one
+      // (5038) was at hour 22, 14400 baud, after 2400-baud ones: the
+      // rows keep what the longest values left beyond shorter ones.
+      std::string row20;
+      for (int col = 0; col < 27; ++col) row20 += static_cast<char>(out.con.cells[19][col].ch);
+      EXPECT_EQ(row20, " Connected at Baud: 14400  ");
+      EXPECT_EQ(out.con.row, 10);
+      EXPECT_EQ(out.con.column, 27);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calloscn
