@@ -25,8 +25,8 @@ namespace calloscn {
 
 // The threads that a log of length bytes is scanned with: 1 (one reader
 // from start to end) for a log below plan.fromBytes or a process that may
-// run on one processor, else as many as plan.threads and the processors
-// allow.
+// run on one processor, else as many as plan.threads, the processors and
+// kMostScanThreads allow.
 int partThreads(const ScanPlan& plan, std::uint64_t length);
 
 // What the scan in parts works with: the whole scan's reader (open, not

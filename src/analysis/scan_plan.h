@@ -6,14 +6,20 @@
 
 namespace calloscn {
 
+// Each thread's buffer and records take about 120 KiB, so that even this
+// many keep a run below 16 MiB.
+inline constexpr int kMostScanThreads = 64;
+
 struct ScanPlan {
   // At most this many threads scan the log; 0: one for each processor the
   // process may run on, 1: the log is read by one reader from start to
-  // end. Never more than the processors the process may run on.
+  // end. Never more than the processors the process may run on, nor than
+  // kMostScanThreads.
   int threads = 0;
   // A log shorter than this is read by one reader: below it starting the
-  // threads would cost more than they save.
-  std::uint64_t fromBytes = 4u << 20;
+  // threads costs about what they save (a run on 8 MiB takes as long
+  // either way, on 16 MiB it is faster with them).
+  std::uint64_t fromBytes = 8u << 20;
   // The log is cut into parts of about this many bytes, each cut moved on
   // to the next line start; a thread scans one part at a time.
   std::uint64_t partBytes = 4u << 20;

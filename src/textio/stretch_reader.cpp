@@ -15,7 +15,7 @@ namespace {
 // Each reader's buffer, or the part when it is shorter. A stretch ends at
 // the last LF in it, so a line longer than this leaves its part to the
 // item reader.
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = 128 * 1024;
 // How much a search for a line start reads at a time.
 constexpr std::size_t kLookSize = 4096;
 

@@ -223,8 +223,9 @@ namespace {
 // What --help prints, and what follows the complaint about a command line.
 const std::string kUsage =
     "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-    "                [--json=FILE] [--png=DIR]\n"
+    "                [--json=FILE] [--png=DIR] [--threads=N]\n"
     "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
+    "                [--threads=N]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -275,6 +276,10 @@ const std::string kUsage =
     "           also write a PNG picture of each bulletin into the directory DIR,\n"
     "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
     "           named after the bulletin's file (STATPLN.BBS gives STATPLN.png)\n"
+    "  --threads=N\n"
+    "           scan the caller log with at most N threads (1: with one reader from\n"
+    "           start to end); by default a log of 8 MiB or more is shared among\n"
+    "           all the processors the run may use. The outcome is the same\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -343,6 +348,12 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--png", "", "-v"}, 2, "", refused("option '--png' needs a directory")},
       {{"--png=.", "-x"}, 2, "", refused("unknown option '-x'")},
       {{"--pngs=."}, 2, "", refused("unknown option '--pngs'")},
+      {{"--threads"}, 2, "", refused("option '--threads' needs a number")},
+      {{"--threads=0"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '0'")},
+      {{"--th", "-2"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '-2'")},
+      {{"--threads", "two"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not 'two'")},
+      {{"--threads="}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not ''")},
+      {{"--threads=4", "--help"}, 2, "", refused("'--help' is answered only alone")},
       {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},
