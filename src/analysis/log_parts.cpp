@@ -103,14 +103,19 @@ void addPart(const LogParts& parts, PartResult& part) {
   }
 }
 
+// The size of the parts of a log of length bytes for `threads` threads.
+std::uint64_t partBytesFor(const ScanPlan& plan, std::uint64_t length, int threads) {
+  const std::uint64_t even = length / (static_cast<std::uint64_t>(threads) * ScanPlan::kPartsPerThread);
+  return std::max<std::uint64_t>(1, std::min(plan.partBytes, std::max(ScanPlan::kSmallestPart, even)));
+}
+
 }  // namespace
 
 int partThreads(const ScanPlan& plan, std::uint64_t length) {
   if (plan.threads == 1 || length < plan.fromBytes) return 1;
   const int cores = usableCores();
   int threads = std::min(plan.threads > 0 ? std::min(plan.threads, cores) : cores, kMostScanThreads);
-  const std::uint64_t partBytes = std::max<std::uint64_t>(1, plan.partBytes);
-  const std::uint64_t partCount = length / partBytes + 1;
+  const std::uint64_t partCount = length / partBytesFor(plan, length, threads) + 1;
   if (partCount < static_cast<std::uint64_t>(threads)) threads = static_cast<int>(partCount);
   return threads;
 }
@@ -123,7 +128,7 @@ void scanLogInParts(const LogParts& parts, int threads) {
     parts.readItems(kNoLimit);
     return;
   }
-  const std::uint64_t partBytes = std::max<std::uint64_t>(1, parts.context.settings.plan.partBytes);
+  const std::uint64_t partBytes = partBytesFor(parts.context.settings.plan, *end, threads);
   const auto count = static_cast<std::size_t>((*end + partBytes - 1) / partBytes);
   OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
                                [&](std::size_t number, const std::atomic<bool>& givenUp) {

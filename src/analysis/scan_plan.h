@@ -20,9 +20,14 @@ struct ScanPlan {
   // threads costs about what they save (a run on 8 MiB takes as long
   // either way, on 16 MiB it is faster with them).
   std::uint64_t fromBytes = 8u << 20;
-  // The log is cut into parts of about this many bytes, each cut moved on
-  // to the next line start; a thread scans one part at a time.
+  // The log is cut into parts of at most this many bytes, each cut moved
+  // on to the next line start; a thread scans one part at a time. Below
+  // it, parts are made smaller, down to kSmallestPart, so that each thread
+  // gets at least kPartsPerThread of them and all end at about the same
+  // time.
   std::uint64_t partBytes = 4u << 20;
+  static constexpr std::uint64_t kSmallestPart = 1u << 20;
+  static constexpr std::uint64_t kPartsPerThread = 16;
 };
 
 }  // namespace calloscn
