@@ -34,10 +34,11 @@ std::vector<std::string> boardLines() {
   return lines;
 }
 
-// The log is cut into parts of 4 MiB moved on to a line start: the first
-// cut comes at 4194304, inside line 59074 (0-based, from byte 4194254), so
-// line 59075 begins the second part.
-constexpr int kFirstOfSecondPart = 59075;
+// A log of this size is cut into parts of 1 MiB, each cut moved on to a
+// line start: the cut at 4194304 comes inside line 59074 (0-based, from
+// byte 4194254), so line 59075 begins a part, and line 59074 ends the one
+// before it.
+constexpr int kFirstOfAPart = 59075;
 
 struct Outputs {
   ProgramRun run;
@@ -66,29 +67,29 @@ TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
     int status;
     std::string errors;
   };
-  const std::string stopLine = withNode(boardLines()[kFirstOfSecondPart], " 9");
-  const std::string lastOfFirst = withNode(boardLines()[kFirstOfSecondPart - 1], " 8");
+  const std::string stopLine = withNode(boardLines()[kFirstOfAPart], " 9");
+  const std::string lastOfFirst = withNode(boardLines()[kFirstOfAPart - 1], " 8");
   const Case cases[] = {
       {"the whole log", [](auto&) {}, 0, ""},
-      {"a node stop on the first line of the second part",
-       [&](auto& lines) { lines[kFirstOfSecondPart] = stopLine; }, 1,
+      {"a node stop on the first line of a part",
+       [&](auto& lines) { lines[kFirstOfAPart] = stopLine; }, 1,
        "calloscn: CALLERS.LOG line 59076: node 9, but item 3 allows 4 (stop 1); the line reads \"" +
            stopLine.substr(0, 69) + "\"\n"},
-      {"a node stop on the last line of the first part, another later",
+      {"a node stop on the last line of a part, another later",
        [&](auto& lines) {
-         lines[kFirstOfSecondPart - 1] = lastOfFirst;
+         lines[kFirstOfAPart - 1] = lastOfFirst;
          lines[120000] = withNode(lines[120000], "99");
        },
        1,
        "calloscn: CALLERS.LOG line 59075: node 8, but item 3 allows 4 (stop 1); the line reads \"" +
            lastOfFirst.substr(0, 69) + "\"\n"},
-      {"a quoted item across the first cut",
+      {"a quoted item across a cut",
        [](auto& lines) {
          lines[59000].insert(0, "\"");
          lines[59200].insert(4, "\"");
        },
        0, ""},
-      {"a CTRL-Z in the second part", [](auto& lines) { lines[100000].insert(30, "\x1a"); }, 0, ""},
+      {"a CTRL-Z in a later part", [](auto& lines) { lines[100000].insert(30, "\x1a"); }, 0, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = boardLines();
