@@ -4,14 +4,16 @@
 // number of jobs, so the results waiting to be taken stay few however many
 // jobs there are.
 
+#include <pthread.h>
+
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,13 +31,20 @@ class OrderedWork {
 
   OrderedWork(int threads, std::size_t count, std::size_t ahead, Job job)
       : job_(std::move(job)), count_(count), ahead_(ahead < 1 ? 1 : ahead), slots_(ahead_) {
+    // The threads start with every signal blocked, so that a signal sent
+    // to the process is taken by the thread that made the work, as it
+    // would be without threads: its handlers and clean-ups run there.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     for (int t = 0; t < threads; ++t) {
       try {
         threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
+      } catch (...) {
         break;  // as many as the system gave
       }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   // Gives up what is not taken yet and waits for the threads to end.

@@ -30,7 +30,9 @@ const std::array<ProgressDisplay::Form, 109> kSmallForms = [] {
 
 const ProgressDisplay::Form& smallForm(int value) {
   if (value >= -9 && value <= 99) return kSmallForms[static_cast<std::size_t>(value + 9)];
-  static ProgressDisplay::Form other;
+  // One for each thread, as the threads of a scan in parts each keep a
+  // display of their own.
+  static thread_local ProgressDisplay::Form other;
   other = ProgressDisplay::formOf(printForm(value));
   return other;
 }

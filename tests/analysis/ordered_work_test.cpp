@@ -1,6 +1,9 @@
 #include "analysis/ordered_work.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <condition_variable>
@@ -186,6 +189,24 @@ TEST(OrderedWorkTest, WithoutThreadsTakeDoesTheJob) {
   EXPECT_EQ(work.take(1), 7u);
   EXPECT_EQ(done, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(doneOn, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+}
+
+// A signal sent to the process goes to the thread that made the work, where
+// the program's handlers and clean-ups run, never to one of its threads.
+TEST(OrderedWorkTest, ThreadsTakeNoSignals) {
+  auto blocked = [](int signal) {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&mask, signal) == 1;
+  };
+  ASSERT_FALSE(blocked(SIGTERM));
+  OrderedWork<std::vector<bool>> work(2, 4, 4, [&](std::size_t, const std::atomic<bool>&) {
+    return std::vector<bool>{blocked(SIGINT), blocked(SIGTERM), blocked(SIGHUP), blocked(SIGPIPE)};
+  });
+  ASSERT_EQ(work.threads(), 2);
+  for (std::size_t n = 0; n < 4; ++n) EXPECT_EQ(work.take(n), std::vector<bool>(4, true)) << n;
+  EXPECT_FALSE(blocked(SIGTERM)) << "the maker's own signals are as they were";
+  EXPECT_FALSE(blocked(SIGINT));
 }
 
 }  // namespace
