@@ -431,13 +431,14 @@ void findFaultField(std::string_view item, std::size_t p, const ScanSettings& se
                     ScanFault& fault);
 
 // An entry at p of item that the filter left out as bad: kept, while
-// fewer than kKeptBadEntries are, as the fault it would have ended the run
-// on, with its file offset (offsetOf the marker) in offsets for its place.
+// fewer than the context's leftOut->keptAtMost are, as the fault it would
+// have ended the run on, with its file offset (offsetOf the marker) in
+// offsets for its place.
 template <typename OffsetOf>
 [[gnu::noinline, gnu::cold]] void keepBadEntry(std::string_view item, std::size_t p, ScanContext& context,
                                                std::vector<std::uint64_t>& offsets, OffsetOf offsetOf) {
   std::vector<ScanFault>& bad = context.leftOut->bad;
-  if (bad.size() >= kKeptBadEntries) return;
+  if (bad.size() >= context.leftOut->keptAtMost) return;
   ScanFault fault;
   fault.kind = ScanFault::Kind::entry;
   findFaultField(item, p, context.settings, true, fault);

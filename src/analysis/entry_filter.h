@@ -43,11 +43,12 @@ inline constexpr std::size_t kKeptBadEntries = 10000;
 struct LeftOutEntries {
   std::int64_t outsideWindow = 0;  // read, not left out as bad, dated outside the window
   std::int64_t badEntries = 0;     // left out as bad, every one
-  // The first kKeptBadEntries of those, in the order of the log: each as
-  // it would have ended the run (ScanFault::Kind::entry, the stop's field
-  // and value), with its line and text when the log could be read again
-  // for them (line 0 when not).
+  // The first keptAtMost of those, in the order of the log: each as it
+  // would have ended the run (ScanFault::Kind::entry, the stop's field and
+  // value), with its line and text when the log could be read again for
+  // them (line 0 when not).
   std::vector<ScanFault> bad;
+  std::size_t keptAtMost = kKeptBadEntries;
 };
 
 }  // namespace calloscn

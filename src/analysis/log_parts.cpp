@@ -17,10 +17,10 @@ namespace {
 // A part whose thread leaves out more bad entries than this, or notes more
 // distinct speeds, is read by the item reader instead, so that the parts
 // waiting to be added up stay small whatever the log holds.
-constexpr std::int64_t kBadEntriesPerPart = 256;
-constexpr std::size_t kSpeedsPerPart = 4096;
+constexpr std::int64_t kBadEntriesPerPart = 64;
+constexpr std::size_t kSpeedsPerPart = 256;
 // How many parts each thread may run ahead of the one added up last.
-constexpr std::size_t kPartsAheadPerThread = 4;
+constexpr std::size_t kPartsAheadPerThread = 2;
 
 constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
@@ -42,9 +42,11 @@ struct PartResult {
 };
 
 // Part `number` of `count` of the first `end` bytes of the log, all but
-// the last partBytes long before their cuts move on to a line start.
+// the last partBytes long before their cuts move on to a line start. Once
+// badListFull, the whole scan keeps no more bad entries, and neither does
+// the part: it only counts them.
 PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::size_t count, std::uint64_t end,
-                    std::size_t number, const std::atomic<bool>& givenUp) {
+                    std::size_t number, const std::atomic<bool>& badListFull, const std::atomic<bool>& givenUp) {
   PartResult part;
   const std::optional<std::uint64_t> begin = lineStartFrom(fd, number * partBytes, end);
   const std::optional<std::uint64_t> partEnd =
@@ -59,6 +61,8 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
   }
 
   const ScanContext& whole = parts.context;
+  const bool keepingBad = !badListFull.load(std::memory_order_acquire);
+  part.leftOut.keptAtMost = keepingBad ? static_cast<std::size_t>(kBadEntriesPerPart) : 0;
   ScanContext context(whole.settings, whole.observations ? &part.seen : nullptr, whole.filter,
                       whole.filter ? &part.leftOut : nullptr);
   StretchReader reader(fd, part.begin, part.end);
@@ -69,7 +73,7 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
       if (!stretch) return part;
       if (stretch->empty()) break;
       scanPlainStretch(*stretch, reader, context, part.tallies, part.badOffsets, part.atFault);
-      if (part.leftOut.badEntries > kBadEntriesPerPart ||
+      if ((keepingBad && part.leftOut.badEntries > kBadEntriesPerPart) ||
           part.seen.uncountedSpeeds.size() + part.seen.countedSpeeds.size() > kSpeedsPerPart) {
         return part;
       }
@@ -92,7 +96,7 @@ void addPart(const LogParts& parts, PartResult& part) {
   if (LeftOutEntries* const leftOut = parts.context.leftOut) {
     leftOut->outsideWindow += part.leftOut.outsideWindow;
     leftOut->badEntries += part.leftOut.badEntries;
-    for (std::size_t k = 0; k < part.leftOut.bad.size() && leftOut->bad.size() < kKeptBadEntries; ++k) {
+    for (std::size_t k = 0; k < part.leftOut.bad.size() && leftOut->bad.size() < leftOut->keptAtMost; ++k) {
       leftOut->bad.push_back(std::move(part.leftOut.bad[k]));
       parts.badOffsets.push_back(part.badOffsets[k]);
     }
@@ -130,9 +134,16 @@ void scanLogInParts(const LogParts& parts, int threads) {
   }
   const std::uint64_t partBytes = partBytesFor(parts.context.settings.plan, *end, threads);
   const auto count = static_cast<std::size_t>((*end + partBytes - 1) / partBytes);
+  // Set once the whole scan has kept every bad entry it keeps.
+  std::atomic<bool> badListFull = false;
+  auto noteBadListFull = [&] {
+    const LeftOutEntries* const leftOut = parts.context.leftOut;
+    if (leftOut && leftOut->bad.size() >= leftOut->keptAtMost) badListFull.store(true, std::memory_order_release);
+  };
+  noteBadListFull();
   OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
                                [&](std::size_t number, const std::atomic<bool>& givenUp) {
-                                 return scanPart(parts, fd, partBytes, count, *end, number, givenUp);
+                                 return scanPart(parts, fd, partBytes, count, *end, number, badListFull, givenUp);
                                });
   std::uint64_t position = 0;  // every entry before this file offset is counted
   bool reading = false;        // the item reader stands at position, which begins no part
@@ -140,12 +151,14 @@ void scanLogInParts(const LogParts& parts, int threads) {
     PartResult part = work.take(number);
     if (!reading && part.scanned && part.begin == position) {
       addPart(parts, part);
+      noteBadListFull();
       position = part.end;
       parts.showProgress();
       continue;
     }
     if (!reading) log.seekTo(position);
     if (parts.readItems(part.bounded ? part.end : kNoLimit)) return;
+    noteBadListFull();
     position = log.settledOffset();
     reading = !(part.bounded && position == part.end);
   }

@@ -6,9 +6,10 @@
 
 namespace calloscn {
 
-// Each thread's buffer and records take about 120 KiB, so that even this
-// many keep a run below 16 MiB.
-inline constexpr int kMostScanThreads = 64;
+// Each thread's buffer and the records of its parts waiting to be added
+// up take at most about 200 KiB, so that even this many keep a run far
+// below 16 MiB; beyond them more threads would only wait for the memory.
+inline constexpr int kMostScanThreads = 32;
 
 struct ScanPlan {
   // At most this many threads scan the log; 0: one for each processor the

@@ -60,12 +60,15 @@ struct Mode {
   const char* what;
   bool noting;
   bool filtered;
+  std::size_t keptBad = kKeptBadEntries;  // bad entries kept with their places
 };
 constexpr Mode kModes[] = {
     {"counting", false, false},
     {"noting", true, false},
     {"filtered", false, true},
     {"filtered and noting", true, true},
+    // Once the list of bad entries is full, the parts only count them.
+    {"filtered, three bad entries kept", false, true, 3},
 };
 
 EntryFilter testFilter() {
@@ -80,6 +83,7 @@ Outcome scanWith(const ScanPlan& plan, const Mode& mode) {
   ScanSettings settings = testSettings();
   settings.plan = plan;
   Outcome out;
+  out.leftOut.keptAtMost = mode.keptBad;
   clearScreen(out.con);
   const EntryFilter filter = testFilter();
   try {
