@@ -1,5 +1,6 @@
 #include "analysis/caller_log_scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -79,19 +80,35 @@ inline std::uint64_t narrowSpeedKey(const char* speed) {
 
 // The entry that starts rest, a plain stretch's text from a marker on: up
 // to its item's first comma, CR or LF (the marker's own nine characters
-// hold none), and never more than kWindow characters, which hold every
-// field and the wide speed load.
+// hold none) and without the blanks that end it, as the item reader gives
+// the item, and never more than kWindow characters, which hold every field
+// and the wide speed load.
 constexpr std::size_t kWindow = 64;
 static_assert(kWideSpeedEnd <= kWindow);
 
+// The entry of an item that ends in blanks, or that the window cuts in
+// blanks, which may run on to the item's end: read to that end, so that a
+// piece the blanks end lies whole in the item only when the item reader's
+// item holds it too. Rare, so kept out of the scan's way.
+[[gnu::noinline, gnu::cold]] std::string_view entryWithoutEndBlanks(std::string_view rest) {
+  const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
+  std::size_t end = findFirstOfAs<SearchWidth::scalar, ',', '\r', '\n'>(d, rest.size());
+  while (end > 0 && rest[end - 1] == ' ') --end;
+  return rest.substr(0, std::min(end, kWindow));
+}
+
 std::string_view entryAt(std::string_view rest) {
   const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
+  std::string_view entry;
   if (rest.size() >= kWindow) [[likely]] {
     const std::uint64_t stops = maskOf64<',', '\r', '\n'>(d);
-    return rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
+    entry = rest.substr(0, stops ? static_cast<std::size_t>(__builtin_ctzll(stops)) : kWindow);
+  } else {
+    // The few characters at a stretch's end are looked at one by one.
+    entry = rest.substr(0, findFirstOfAs<SearchWidth::scalar, ',', '\r', '\n'>(d, rest.size()));
   }
-  // The few characters at a stretch's end are looked at one by one.
-  return rest.substr(0, findFirstOfAs<SearchWidth::scalar, ',', '\r', '\n'>(d, rest.size()));
+  if (!entry.empty() && entry.back() == ' ') [[unlikely]] return entryWithoutEndBlanks(rest);
+  return entry;
 }
 
 constexpr std::string_view kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -495,5 +495,51 @@ TEST(CallerLogScanTest, FaultNamesTheLineAndTheFieldItEndedOn) {
   }
 }
 
+// The item reader drops the blanks that end an item, so a date piece cut
+// short by the item's end does not lie whole in the entry even when blanks
+// follow it: the entry names no day, which -v notes and a window holds. The
+// same whether the scan reads the log in plain stretches or item by item
+// (a quote elsewhere in the log makes it read the items one by one).
+TEST(CallerLogScanTest, BlanksEndingAnItemAreNotPartOfItsEntry) {
+  const std::string dated = "A called at 23:15:42 on 06-15-00\r\n";
+  struct Case {
+    const char* what;
+    std::string log;
+    CalendarDay day;  // the day -v notes; 0: none
+  } const cases[] = {
+      {"the year piece whole", dated, calendarDayOf(2000, 6, 15)},
+      {"one digit of the year, then a blank", "A called at 23:15:42 on 06-15-0 \r\n", 0},
+      {"blanks past the scan's window of 64 characters", "A called at 23:15:42 on 06-15-0" + std::string(60, ' ') + "\r\n", 0},
+      {"blanks, then a comma", "A called at 23:15:42 on 06-15-0  ,B\r\n", 0},
+      {"a blank and a digit", "A called at 23:15:42 on 06-15- 0 \r\n", calendarDayOf(2000, 6, 15)},
+  };
+  EntryFilter window;
+  window.firstDay = calendarDayOf(2000, 1, 1);
+  window.lastDay = calendarDayOf(2000, 12, 31);
+  for (const Case& c : cases) {
+    for (const bool itemByItem : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (itemByItem ? ", item by item" : ", plain stretches"));
+      testing::ScratchDir dir;
+      dir.write("CALLERS.LOG", c.log + (itemByItem ? "\"\r\n" : ""));
+      testing::InDirectory in(dir.path());
+      ScanSettings settings = testSettings();
+      settings.callerLogPath = "CALLERS.LOG";
+      settings.plan.threads = 1;
+      Console con;
+      clearScreen(con);
+      Tallies tallies;
+      ScanObservations seen;
+      scanCallerLog(settings, tallies, con, nullptr, &seen);
+      EXPECT_EQ(seen.earliestDay, c.day);
+      EXPECT_EQ(seen.latestDay, c.day);
+      Tallies windowed;
+      LeftOutEntries leftOut;
+      scanCallerLog(settings, windowed, con, nullptr, nullptr, nullptr, &window, &leftOut);
+      EXPECT_EQ(leftOut.outsideWindow, c.day == 0 ? 1 : 0);
+      EXPECT_EQ(windowed.callsByHour[23], c.day == 0 ? 0 : 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace calloscn
