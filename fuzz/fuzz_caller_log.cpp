@@ -16,19 +16,35 @@
 // A scan through an entry filter (a window of days, bad entries left out)
 // is held to a plain scan written from the filter's rules in the same way.
 //
+// The scan in parts on several threads must give exactly what one reader
+// from start to end gives. Every input is therefore also scanned in small
+// parts (so that stops, run errors, quotes, NULs, CTRL-Z and overlong
+// items fall at and across the cuts), and held to the scan by one
+// reader on everything a scan gives: the counts, how it ended (the stop's
+// screen, the run error's number and site), every cell of the console and
+// its cursor, the fault and its place, the speeds and days noted (when the
+// whole log was read: only then is anything told of them), and what the
+// filter left out, the bad entries kept with their places. This is done
+// without and with observations, and through the filter without and with
+// them, on the file itself.
+//
 // Input layout: byte 0 says how often the rest is repeated to make the log
 // (1 ... 16 times, so that lines pass the 32767-byte item limit and entries
 // run into the thousands) and, in its high bits, the size of the short
-// reads (1 ... 16 bytes times 4); the rest is the log's contents.
+// reads (1 ... 16 bytes times 4); the rest is the log's contents. The size
+// of the parts (1 ... 256 bytes, or as many as cut a longer log into 1024)
+// and the threads (2 ... 4) come from a hash of the whole input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/scan_plan.h"
 #include "analysis/weekday.h"
 #include "fuzz_support.h"
 #include "reports/bulletin.h"
@@ -217,6 +233,83 @@ ssize_t shortRead(int, void* buf, std::size_t count) {
   return static_cast<ssize_t>(n);
 }
 
+// Everything a scan gives, for holding the scan in parts to the scan by
+// one reader.
+struct Outcome {
+  Result result;
+  Site site = Site::unknown;  // a RunError's
+  Console con;
+  ScanFault fault;
+  ScanObservations seen;
+  LeftOutEntries leftOut;
+};
+
+Outcome scanOutcome(ScanSettings s, const ScanPlan& plan, bool noting, const EntryFilter* filter) {
+  s.plan = plan;
+  Outcome out;
+  clearScreen(out.con);
+  try {
+    scanCallerLog(s, out.result.tallies, out.con, nullptr, noting ? &out.seen : nullptr, &out.fault, filter,
+                  filter ? &out.leftOut : nullptr);
+  } catch (const StopRun& stop) {
+    out.result.ending = 1000 + static_cast<int>(stop.screen);
+  } catch (const RunError& e) {
+    out.result.ending = e.number;
+    out.site = e.site;
+  }
+  return out;
+}
+
+// Equal values, or both not a number.
+bool sameValue(float a, float b) { return a == b || (a != a && b != b); }
+
+bool sameSpeeds(const std::map<float, std::int64_t>& a, const std::map<float, std::int64_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return sameValue(x.first, y.first) && x.second == y.second;
+  });
+}
+
+bool samePlace(const LinePlace& a, const LinePlace& b) {
+  return a.line == b.line && a.text == b.text && a.cutBefore == b.cutBefore && a.cutAfter == b.cutAfter;
+}
+
+bool sameFault(const ScanFault& a, const ScanFault& b) {
+  return a.kind == b.kind && samePlace(a.place, b.place) && a.field == b.field && a.piece == b.piece &&
+         a.date == b.date && sameValue(a.value, b.value);
+}
+
+bool sameScreen(const Console& a, const Console& b) {
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      if (a.at(r, c).ch != b.at(r, c).ch || a.at(r, c).attr != b.at(r, c).attr) return false;
+    }
+  }
+  return a.row == b.row && a.column == b.column && a.attr == b.attr && a.beeps == b.beeps;
+}
+
+bool sameOutcome(const Outcome& a, const Outcome& b) {
+  if (!(a.result == b.result) || a.site != b.site || !sameScreen(a.con, b.con) || !sameFault(a.fault, b.fault)) {
+    return false;
+  }
+  // What a scan notes is complete only when it read the whole log; a run
+  // that ended early never tells of it.
+  if (a.result.ending == 0 &&
+      (!sameSpeeds(a.seen.uncountedSpeeds, b.seen.uncountedSpeeds) ||
+       !sameSpeeds(a.seen.countedSpeeds, b.seen.countedSpeeds) || a.seen.earliestDay != b.seen.earliestDay ||
+       a.seen.latestDay != b.seen.latestDay)) {
+    return false;
+  }
+  return a.leftOut.outsideWindow == b.leftOut.outsideWindow && a.leftOut.badEntries == b.leftOut.badEntries &&
+         std::equal(a.leftOut.bad.begin(), a.leftOut.bad.end(), b.leftOut.bad.begin(), b.leftOut.bad.end(), sameFault);
+}
+
+// FNV-1a of the input, for the choices that its layout leaves free.
+std::uint64_t hashOf(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t k = 0; k < size; ++k) h = (h ^ data[k]) * 0x100000001b3ull;
+  return h;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -305,6 +398,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(LeftOut{leftOut.outsideWindow, leftOut.badEntries} == expected)) std::abort();
       const auto kept = std::min<std::int64_t>(leftOut.badEntries, static_cast<std::int64_t>(kKeptBadEntries));
       if (filtered.ending == 0 && leftOut.bad.size() != static_cast<std::size_t>(kept)) std::abort();
+    }
+  }
+
+  {
+    // The scan in parts, on the file itself: the short reads above serve
+    // the log from one place and know nothing of pread and lseek.
+    const std::uint64_t h = hashOf(data, size);
+    ScanPlan parts;
+    parts.threads = 2 + static_cast<int>((h >> 8) % 3);
+    parts.fromBytes = 0;
+    // Parts of a byte or two on a log of thousands of lines would only slow
+    // the search: a long log is cut into no more than kMostParts.
+    constexpr std::uint64_t kMostParts = 1024;
+    parts.partBytes = std::max<std::uint64_t>(1 + h % 256, (gLog.size() + kMostParts - 1) / kMostParts);
+    ScanPlan oneReader;
+    oneReader.threads = 1;
+    EntryFilter filter;
+    filter.firstDay = kWindowFirst;
+    filter.lastDay = kWindowLast;
+    filter.skipBad = true;
+    const EntryFilter* const filters[] = {nullptr, &filter};
+    for (const EntryFilter* through : filters) {
+      for (const bool noting : {false, true}) {
+        const Outcome whole = scanOutcome(scan, oneReader, noting, through);
+        const Outcome inParts = scanOutcome(scan, parts, noting, through);
+        if (!sameOutcome(whole, inParts)) std::abort();
+      }
     }
   }
 
