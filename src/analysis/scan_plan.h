@@ -18,9 +18,9 @@ struct ScanPlan {
   // kMostScanThreads.
   int threads = 0;
   // A log shorter than this is read by one reader: below it starting the
-  // threads costs about what they save (a run on 8 MiB takes as long
-  // either way, on 16 MiB it is faster with them).
-  std::uint64_t fromBytes = 8u << 20;
+  // threads costs about what they save (a run on 2 MiB takes as long
+  // either way, one on 4 MiB is 7 % faster with them, on 8 MiB 19 %).
+  std::uint64_t fromBytes = 4u << 20;
   // The log is cut into parts of at most this many bytes, each cut moved
   // on to the next line start; a thread scans one part at a time. Below
   // it, parts are made smaller, down to kSmallestPart, so that each thread

@@ -278,7 +278,7 @@ const std::string kUsage =
     "           named after the bulletin's file (STATPLN.BBS gives STATPLN.png)\n"
     "  --threads=N\n"
     "           scan the caller log with at most N threads (1: with one reader from\n"
-    "           start to end); by default a log of 8 MiB or more is shared among\n"
+    "           start to end); by default a log of 4 MiB or more is shared among\n"
     "           all the processors the run may use. The outcome is the same\n"
     "  -h, --help\n"
     "           print this text\n"
