@@ -26,6 +26,7 @@ constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
 // What a thread made of one part.
 struct PartResult {
+  bool empty = false;    // no line starts in it: nothing to do
   bool bounded = false;  // begin and end were found
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
@@ -48,14 +49,25 @@ struct PartResult {
 PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::size_t count, std::uint64_t end,
                     std::size_t number, const std::atomic<bool>& badListFull, const std::atomic<bool>& givenUp) {
   PartResult part;
-  const std::optional<std::uint64_t> begin = lineStartFrom(fd, number * partBytes, end);
+  // The part begins at the first line start from its cut on. When none
+  // comes before the next cut, the part is empty: its lines are the
+  // part's before it. So no part looks beyond its own bytes for its
+  // start, and a stretch without LFs is looked through only once, by the
+  // part it ends.
+  const std::uint64_t nextCut = std::min(end, (number + 1) * partBytes);
+  const std::optional<std::uint64_t> begin = lineStartFrom(fd, number * partBytes, nextCut);
+  if (!begin) return part;
+  if (*begin == nextCut && number + 1 < count) {
+    part.empty = true;
+    return part;
+  }
   const std::optional<std::uint64_t> partEnd =
-      number + 1 == count ? std::optional<std::uint64_t>(end) : lineStartFrom(fd, (number + 1) * partBytes, end);
-  if (!begin || !partEnd) return part;
+      number + 1 == count ? std::optional<std::uint64_t>(end) : lineStartFrom(fd, nextCut, end);
+  if (!partEnd) return part;
   part.bounded = true;
   part.begin = *begin;
   part.end = *partEnd;
-  if (part.begin == part.end) {  // a cut inside a line longer than a part
+  if (part.begin == part.end) {
     part.scanned = true;
     return part;
   }
@@ -149,6 +161,7 @@ void scanLogInParts(const LogParts& parts, int threads) {
   bool reading = false;        // the item reader stands at position, which begins no part
   for (std::size_t number = 0; number < count; ++number) {
     PartResult part = work.take(number);
+    if (part.empty) continue;
     if (!reading && part.scanned && part.begin == position) {
       addPart(parts, part);
       noteBadListFull();

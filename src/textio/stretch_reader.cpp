@@ -46,8 +46,9 @@ std::optional<std::uint64_t> lineStartFrom(int fd, std::uint64_t offset, std::ui
 
 std::optional<std::uint64_t> lastLineStart(int fd, std::uint64_t length) {
   unsigned char look[kLookSize];
-  for (std::uint64_t end = length; end > 0;) {
-    const std::uint64_t at = end > kLookSize ? end - kLookSize : 0;
+  const std::uint64_t lookFrom = length > kLastLineLook ? length - kLastLineLook : 0;
+  for (std::uint64_t end = length; end > lookFrom;) {
+    const std::uint64_t at = end - lookFrom > kLookSize ? end - kLookSize : lookFrom;
     const auto count = static_cast<std::size_t>(end - at);
     if (readAt(fd, look, count, at) != static_cast<ssize_t>(count)) return std::nullopt;
     if (const void* lf = memrchr(look, '\n', count)) {

@@ -18,8 +18,11 @@ namespace calloscn {
 std::optional<std::uint64_t> lineStartFrom(int fd, std::uint64_t offset, std::uint64_t limit);
 
 // The last line start at or before length, the file's length: just past
-// the last LF of its first length bytes, 0 when they hold none. Nothing
-// when the file cannot be read.
+// the last LF of its first length bytes, 0 when none of the last
+// kLastLineLook of them is one (a file of lone CRs, or whose last line is
+// longer than any a host writes, is not looked through to its start).
+// Nothing when the file cannot be read.
+inline constexpr std::uint64_t kLastLineLook = 4u << 20;
 std::optional<std::uint64_t> lastLineStart(int fd, std::uint64_t length);
 
 class StretchReader {

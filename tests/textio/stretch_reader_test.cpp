@@ -121,6 +121,9 @@ TEST(StretchReaderTest, LastLineStart) {
       {"the LF several looks back", "a\n" + std::string(10000, 'x'), 10002, 2},
       {"the LF just before the last look", std::string(100, 'x') + "\n" + std::string(4096, 'y'), 4197, 101},
       {"the file shorter than length", "ab\n", 10, std::nullopt},
+      // The look goes back over the last 4 MiB (4194304 bytes) and no further.
+      {"the LF the first of the last 4 MiB", "a\n" + std::string((4u << 20) - 1, 'x'), 1 + (4u << 20), 2},
+      {"the LF just before the last 4 MiB", "a\n" + std::string(4u << 20, 'x'), 2 + (4u << 20), 0},
   };
   for (const auto& c : cases) {
     OpenFile file(c.bytes);
