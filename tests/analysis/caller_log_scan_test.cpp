@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scan_entries.h"
 #include "textio/stop_run.h"
 
 namespace calloscn {
 namespace {
 
-// One entry in the host's layout: the marker, then hour at +10, date at
-// +22, node at +42 and speed at +47.
-std::string entry(const std::string& hour, const std::string& date, const std::string& node, const std::string& speed) {
-  return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
-}
+using testing::entry;
 
-ScanSettings testSettings() {
-  ScanSettings s;
-  s.nodeCount = 4;
-  s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
-  return s;
-}
+ScanSettings testSettings() { return testing::scanTestSettings(); }
 
 struct ItemCase {
   const char* what;

@@ -13,6 +13,7 @@
 #include "analysis/caller_log_scan.h"
 #include "support/board.h"
 #include "support/current_directory.h"
+#include "support/scan_entries.h"
 #include "textio/item_reader.h"
 #include "textio/run_error.h"
 #include "textio/stop_run.h"
@@ -22,18 +23,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// One entry in the host's layout: the marker, then hour at +10, date at
-// +22, node at +42 and speed at +47.
-std::string entry(const std::string& hour, const std::string& date, const std::string& node, const std::string& speed) {
-  return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
-}
+using testing::entry;
 
-ScanSettings testSettings() {
-  ScanSettings s;
-  s.nodeCount = 4;
-  s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
-  return s;
-}
+ScanSettings testSettings() { return testing::scanTestSettings(); }
 
 EntryFilter windowOf(CalendarDay first, CalendarDay last, bool skipBad = false) {
   EntryFilter filter;

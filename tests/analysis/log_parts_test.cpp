@@ -11,6 +11,7 @@
 #include "analysis/caller_log_scan.h"
 #include "support/board.h"
 #include "support/current_directory.h"
+#include "support/scan_entries.h"
 #include "textio/run_error.h"
 #include "textio/stop_run.h"
 #include "textio/usable_cores.h"
@@ -18,15 +19,11 @@
 namespace calloscn {
 namespace {
 
-std::string entry(const std::string& hour, const std::string& date, const std::string& node, const std::string& speed) {
-  return "called at " + hour + ":32:07 on " + date + " using Node " + node + " @ " + speed + " baud";
-}
+using testing::entry;
 
 ScanSettings testSettings() {
-  ScanSettings s;
+  ScanSettings s = testing::scanTestSettings();
   s.callerLogPath = "CALLERS.LOG";
-  s.nodeCount = 4;
-  s.baudRates = {2400, 9600, 14400, 0, 28800, 9600, 0, 0};
   return s;
 }
 
