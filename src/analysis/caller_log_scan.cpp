@@ -200,9 +200,6 @@ constexpr int kEntriesPerFrame = 4096;
 // The file offset of a bad entry whose offset the reader could not tell.
 constexpr std::uint64_t kUnknownOffset = ~std::uint64_t{0};
 
-// No limit to how far scanLog reads: to the log's end.
-constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
-
 }  // namespace
 
 // A log holds few distinct speed pieces, so the meaning of each is worked
@@ -508,6 +505,17 @@ inline void forEachStretchEntry(std::string_view stretch, Each each) {
   }
 }
 
+// form.operator()<kNoting, kFiltered>() in the form the context asks for:
+// with its observations, through its filter. Each scan has a form for each,
+// so that a run pays only for what it asked.
+template <typename Form>
+decltype(auto) inFormOf(const ScanContext& context, Form&& form) {
+  if (context.filter) {
+    return context.observations ? form.template operator()<true, true>() : form.template operator()<false, true>();
+  }
+  return context.observations ? form.template operator()<true, false>() : form.template operator()<false, false>();
+}
+
 // Reads the caller log on from where it stands and processes every entry,
 // up to its end or, with a limit, until it stands at or past that file
 // offset; kNoting and kFiltered as for processPlainEntry. badOffsets: for
@@ -562,12 +570,13 @@ template <bool kNoting>
 bool scanLogAs(ItemReader& log, ScanContext& context, Tallies& tallies, Console& con,
                const std::function<void(const Console&)>& frame, EntryAtFault& atFault,
                std::vector<std::uint64_t>& badOffsets, std::uint64_t limit) {
-  if (context.filter) {
-    return context.observations ? scanFilteredLog<true>(log, context, tallies, con, frame, atFault, badOffsets, limit)
-                                : scanFilteredLog<false>(log, context, tallies, con, frame, atFault, badOffsets, limit);
-  }
-  return context.observations ? scanLog<true, false>(log, context, tallies, con, frame, atFault, badOffsets, limit)
-                              : scanLog<false, false>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+  return inFormOf(context, [&]<bool kNoting, bool kFiltered>() {
+    if constexpr (kFiltered) {
+      return scanFilteredLog<kNoting>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+    } else {
+      return scanLog<kNoting, false>(log, context, tallies, con, frame, atFault, badOffsets, limit);
+    }
+  });
 }
 
 // scanPlainStretch in one form.
@@ -675,12 +684,9 @@ void noteFault(const ItemReader& log, const EntryAtFault& atFault, const RunErro
 
 void scanPlainStretch(std::string_view stretch, const StretchReader& reader, ScanContext& context, Tallies& tallies,
                       std::vector<std::uint64_t>& badOffsets, EntryAtFault& atFault) {
-  if (context.filter) {
-    if (context.observations) return scanStretchAs<true, true>(stretch, reader, context, tallies, badOffsets, atFault);
-    return scanStretchAs<false, true>(stretch, reader, context, tallies, badOffsets, atFault);
-  }
-  if (context.observations) return scanStretchAs<true, false>(stretch, reader, context, tallies, badOffsets, atFault);
-  scanStretchAs<false, false>(stretch, reader, context, tallies, badOffsets, atFault);
+  inFormOf(context, [&]<bool kNoting, bool kFiltered>() {
+    scanStretchAs<kNoting, kFiltered>(stretch, reader, context, tallies, badOffsets, atFault);
+  });
 }
 
 void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {

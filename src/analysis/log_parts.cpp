@@ -22,8 +22,6 @@ constexpr std::size_t kSpeedsPerPart = 256;
 // How many parts each thread may run ahead of the one added up last.
 constexpr std::size_t kPartsAheadPerThread = 2;
 
-constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
-
 // What a thread made of one part.
 struct PartResult {
   bool empty = false;    // no line starts in it: nothing to do
@@ -42,12 +40,12 @@ struct PartResult {
   EntryAtFault atFault;
 };
 
-// Part `number` of `count` of the first `end` bytes of the log, all but
-// the last partBytes long before their cuts move on to a line start. Once
-// badListFull, the whole scan keeps no more bad entries, and neither does
-// the part: it only counts them.
-PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::size_t count, std::uint64_t end,
-                    std::size_t number, const std::atomic<bool>& badListFull, const std::atomic<bool>& givenUp) {
+// Part `number` of the first `end` bytes of the log, cut every partBytes,
+// each cut moved on to a line start. Once badListFull, the whole scan
+// keeps no more bad entries, and neither does the part: it only counts
+// them.
+PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::uint64_t end, std::size_t number,
+                    const std::atomic<bool>& badListFull, const std::atomic<bool>& givenUp) {
   PartResult part;
   // The part begins at the first line start from its cut on. When none
   // comes before the next cut, the part is empty: its lines are the
@@ -57,20 +55,15 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
   const std::uint64_t nextCut = std::min(end, (number + 1) * partBytes);
   const std::optional<std::uint64_t> begin = lineStartFrom(fd, number * partBytes, nextCut);
   if (!begin) return part;
-  if (*begin == nextCut && number + 1 < count) {
+  if (*begin == nextCut) {
     part.empty = true;
     return part;
   }
-  const std::optional<std::uint64_t> partEnd =
-      number + 1 == count ? std::optional<std::uint64_t>(end) : lineStartFrom(fd, nextCut, end);
+  const std::optional<std::uint64_t> partEnd = lineStartFrom(fd, nextCut, end);  // end for the last part
   if (!partEnd) return part;
   part.bounded = true;
   part.begin = *begin;
   part.end = *partEnd;
-  if (part.begin == part.end) {
-    part.scanned = true;
-    return part;
-  }
 
   const ScanContext& whole = parts.context;
   const bool keepingBad = !badListFull.load(std::memory_order_acquire);
@@ -155,7 +148,7 @@ void scanLogInParts(const LogParts& parts, int threads) {
   noteBadListFull();
   OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
                                [&](std::size_t number, const std::atomic<bool>& givenUp) {
-                                 return scanPart(parts, fd, partBytes, count, *end, number, badListFull, givenUp);
+                                 return scanPart(parts, fd, partBytes, *end, number, badListFull, givenUp);
                                });
   std::uint64_t position = 0;  // every entry before this file offset is counted
   bool reading = false;        // the item reader stands at position, which begins no part

@@ -29,6 +29,9 @@ namespace calloscn {
 // kMostScanThreads allow.
 int partThreads(const ScanPlan& plan, std::uint64_t length);
 
+// The limit of readItems that reads the log to its end.
+inline constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
 // What the scan in parts works with: the whole scan's reader (open, not
 // read yet), context, counts and records of faults and bad entries, and
 // two steps of the whole scan.

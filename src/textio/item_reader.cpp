@@ -345,21 +345,13 @@ namespace {
 // Second looks at an open file go through this much at a time.
 constexpr size_t kLookSize = 64 * 1024;
 
-ssize_t readAt(int fd, unsigned char* into, size_t count, off_t offset) {
-  ssize_t n;
-  do {
-    n = sysCalls().pread(fd, into, count, offset);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
 // The offset of the byte that is the index-th (from 0) of the file's bytes
 // from `from` on, NULs not counted: where a byte of an item that had its
 // NULs dropped came from.
 std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   std::vector<unsigned char> look(kLookSize);
   for (off_t at = from;;) {
-    const ssize_t n = readAt(fd, look.data(), look.size(), at);
+    const ssize_t n = preadAt(fd, look.data(), look.size(), at);
     if (n <= 0) return std::nullopt;
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
       if (look[i] == 0) continue;
@@ -378,7 +370,7 @@ bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned c
   place.cutBefore = textStart > lineStart;
   const auto before = static_cast<size_t>(target - textStart);
   const size_t span = before + kPlaceTextAfter;
-  const ssize_t n = readAt(fd, look.data(), span + 1, textStart);
+  const ssize_t n = preadAt(fd, look.data(), span + 1, textStart);
   if (n < 0) return false;
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
     const unsigned char c = look[i];
@@ -413,7 +405,7 @@ std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>&
   const off_t end = targets.empty() ? 0 : targets.back();
   bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
   for (off_t at = 0; at < end;) {
-    const ssize_t n = readAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(end - at)), at);
+    const ssize_t n = preadAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(end - at)), at);
     if (n <= 0) break;
     const unsigned char* b = look.data();
     const auto size = static_cast<size_t>(n);

@@ -1,7 +1,6 @@
 #include "textio/stretch_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -19,14 +18,6 @@ constexpr std::size_t kBufferSize = 128 * 1024;
 // How much a search for a line start reads at a time.
 constexpr std::size_t kLookSize = 4096;
 
-ssize_t readAt(int fd, unsigned char* into, std::size_t count, std::uint64_t offset) {
-  ssize_t n;
-  do {
-    n = sysCalls().pread(fd, into, count, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> lineStartFrom(int fd, std::uint64_t offset, std::uint64_t limit) {
@@ -34,7 +25,8 @@ std::optional<std::uint64_t> lineStartFrom(int fd, std::uint64_t offset, std::ui
   unsigned char look[kLookSize];
   // The LF may be the byte just before offset.
   for (std::uint64_t at = offset - 1; at < limit;) {
-    const ssize_t n = readAt(fd, look, static_cast<std::size_t>(std::min<std::uint64_t>(kLookSize, limit - at)), at);
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kLookSize, limit - at));
+    const ssize_t n = preadAt(fd, look, count, static_cast<off_t>(at));
     if (n <= 0) return std::nullopt;
     if (const void* lf = std::memchr(look, '\n', static_cast<std::size_t>(n))) {
       return std::min(limit, at + static_cast<std::uint64_t>(static_cast<const unsigned char*>(lf) - look) + 1);
@@ -50,7 +42,7 @@ std::optional<std::uint64_t> lastLineStart(int fd, std::uint64_t length) {
   for (std::uint64_t end = length; end > lookFrom;) {
     const std::uint64_t at = end - lookFrom > kLookSize ? end - kLookSize : lookFrom;
     const auto count = static_cast<std::size_t>(end - at);
-    if (readAt(fd, look, count, at) != static_cast<ssize_t>(count)) return std::nullopt;
+    if (preadAt(fd, look, count, static_cast<off_t>(at)) != static_cast<ssize_t>(count)) return std::nullopt;
     if (const void* lf = memrchr(look, '\n', count)) {
       return at + static_cast<std::uint64_t>(static_cast<const unsigned char*>(lf) - look) + 1;
     }
@@ -78,7 +70,7 @@ std::optional<std::string_view> StretchReader::next() {
   filled_ = kept;
   while (filled_ < capacity_ && readOffset_ < end_) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - filled_, end_ - readOffset_));
-    const ssize_t n = readAt(fd_, buffer_.get() + filled_, want, readOffset_);
+    const ssize_t n = preadAt(fd_, buffer_.get() + filled_, want, static_cast<off_t>(readOffset_));
     if (n <= 0) return std::nullopt;
     filled_ += static_cast<std::size_t>(n);
     readOffset_ += static_cast<std::uint64_t>(n);

@@ -33,6 +33,14 @@ const SysCalls& realSysCalls() { return kRealCalls; }
 
 SysCalls& sysCalls() { return gCalls; }
 
+ssize_t preadAt(int fd, void* into, size_t count, off_t offset) {
+  ssize_t n;
+  do {
+    n = sysCalls().pread(fd, into, count, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 ErrorNumber runErrorFor(int errnoValue, FileUse use) {
   switch (errnoValue) {
     case ENOENT: return use == FileUse::reading ? kFileNotFound : kPathNotFound;

@@ -65,6 +65,10 @@ class SysCallsGuard {
   SysCalls saved_;
 };
 
+// The table's pread, made again when a signal interrupts it: the second
+// looks of the item reader and the reads of the scan's threads.
+ssize_t preadAt(int fd, void* into, size_t count, off_t offset);
+
 // How a file is being used when a call fails; the same errno means a
 // different run error for reading and for writing (too many open files is
 // "File not found" for reading, "Too many files" for writing).
