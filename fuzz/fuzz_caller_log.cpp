@@ -51,11 +51,11 @@
 #include "reports/bulletin_figures.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
-#include "textio/item_reader.h"
-#include "textio/number_forms.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
-#include "textio/sysio.h"
+#include "text/item_reader.h"
+#include "text/number_forms.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
+#include "system/sysio.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "reports/bulletin_figures.h"
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
-#include "textio/sysio.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
+#include "system/sysio.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "textio/item_reader.h"
-#include "textio/run_error.h"
-#include "textio/sysio.h"
+#include "text/item_reader.h"
+#include "system/run_error.h"
+#include "system/sysio.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "textio/number_forms.h"
-#include "textio/run_error.h"
+#include "text/number_forms.h"
+#include "system/run_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

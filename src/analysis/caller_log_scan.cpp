@@ -10,11 +10,11 @@
 #include "analysis/log_parts.h"
 #include "analysis/plain_piece.h"
 #include "analysis/weekday.h"
-#include "textio/byte_search.h"
-#include "textio/item_reader.h"
-#include "textio/number_forms.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
+#include "text/byte_search.h"
+#include "text/item_reader.h"
+#include "text/number_forms.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 

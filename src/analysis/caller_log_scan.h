@@ -19,10 +19,10 @@
 #include "analysis/scan_settings.h"
 #include "analysis/tallies.h"
 #include "console/console.h"
-#include "textio/byte_search.h"
-#include "textio/file_identity.h"
-#include "textio/item_reader.h"
-#include "textio/stretch_reader.h"
+#include "text/byte_search.h"
+#include "system/file_identity.h"
+#include "text/item_reader.h"
+#include "text/stretch_reader.h"
 
 namespace calloscn {
 

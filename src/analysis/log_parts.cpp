@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "analysis/ordered_work.h"
-#include "textio/stretch_reader.h"
-#include "textio/usable_cores.h"
+#include "text/stretch_reader.h"
+#include "system/usable_cores.h"
 
 namespace calloscn {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textio/item_reader.h"
+#include "text/item_reader.h"
 
 namespace calloscn {
 

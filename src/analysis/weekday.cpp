@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/number_forms.h"
-#include "textio/stop_run.h"
+#include "text/number_forms.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 

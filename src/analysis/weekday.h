@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/stop_run.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
-#include "textio/paths.h"
-#include "textio/run_error.h"
-#include "textio/sysio.h"
+#include "system/paths.h"
+#include "system/run_error.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {

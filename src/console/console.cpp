@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/pc_colours.h"
-#include "textio/number_forms.h"
-#include "textio/run_error.h"
+#include "text/number_forms.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {

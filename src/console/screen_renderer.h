@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace calloscn {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/keyboard.h"
 #include "console/monotonic_clock.h"
 #include "console/plain_output.h"

@@ -14,7 +14,7 @@
 
 #include <termios.h>
 
-#include "textio/signal_cleanup.h"
+#include "system/signal_cleanup.h"
 
 namespace calloscn {
 

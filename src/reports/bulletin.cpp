@@ -2,7 +2,7 @@
 
 #include "reports/bulletin_texts.h"
 #include "reports/report_file.h"
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

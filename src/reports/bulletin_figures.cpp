@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

@@ -9,8 +9,8 @@
 
 #include "reports/bulletin.h"
 #include "reports/report_file.h"
-#include "textio/paths.h"
-#include "textio/run_error.h"
+#include "system/paths.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "textio/text_writer.h"
+#include "system/text_writer.h"
 
 namespace calloscn {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "reports/statistics_log.h"
-#include "textio/run_error.h"
-#include "textio/text_writer.h"
+#include "system/run_error.h"
+#include "system/text_writer.h"
 
 namespace calloscn {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reports/report_settings.h"
-#include "textio/file_identity.h"
+#include "system/file_identity.h"
 
 namespace calloscn {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "reports/report_file.h"
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

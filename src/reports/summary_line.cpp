@@ -1,7 +1,7 @@
 #include "reports/summary_line.h"
 
 #include "reports/bulletin_texts.h"
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

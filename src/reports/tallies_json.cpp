@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "reports/report_file.h"
 
 namespace calloscn {

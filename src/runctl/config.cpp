@@ -1,8 +1,8 @@
 #include "runctl/config.h"
 
-#include "textio/item_reader.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
+#include "text/item_reader.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 

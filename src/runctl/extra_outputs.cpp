@@ -2,7 +2,7 @@
 
 #include "reports/bulletin_picture.h"
 #include "reports/tallies_json.h"
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 

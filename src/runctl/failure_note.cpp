@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "reports/statistics_log.h"
-#include "textio/item_reader.h"
-#include "textio/number_forms.h"
-#include "textio/paths.h"
-#include "textio/sysio.h"
-#include "textio/text_writer.h"
+#include "text/item_reader.h"
+#include "text/number_forms.h"
+#include "system/paths.h"
+#include "system/sysio.h"
+#include "system/text_writer.h"
 
 namespace calloscn {
 namespace {

@@ -21,13 +21,13 @@
 #include <utility>
 
 #include "analysis/caller_log_scan.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/terminal.h"
 #include "runctl/config.h"
 #include "runctl/settings.h"
-#include "textio/file_identity.h"
-#include "textio/run_error.h"
-#include "textio/signal_cleanup.h"
+#include "system/file_identity.h"
+#include "system/run_error.h"
+#include "system/signal_cleanup.h"
 
 namespace calloscn {
 

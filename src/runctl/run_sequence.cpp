@@ -18,8 +18,8 @@
 #include "runctl/skipped_entries.h"
 #include "runctl/stop_screens.h"
 #include "runctl/verbose_summary.h"
-#include "textio/run_lock.h"
-#include "textio/stop_run.h"
+#include "system/run_lock.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "runctl/usage.h"
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 

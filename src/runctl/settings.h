@@ -9,7 +9,7 @@
 
 #include "analysis/scan_settings.h"
 #include "reports/report_settings.h"
-#include "textio/file_identity.h"
+#include "system/file_identity.h"
 
 namespace calloscn {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "analysis/entry_filter.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/terminal.h"
 
 namespace calloscn {

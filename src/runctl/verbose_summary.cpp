@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reports/summary_line.h"
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/scan_entries.h"
-#include "textio/stop_run.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 namespace {
@@ -273,8 +273,8 @@ TEST(CallerLogScanTest, EveryUncountedEntryIsNotedThoughSpeedsCollideInTheCache)
 
 #include "support/board.h"
 #include "support/current_directory.h"
-#include "textio/item_reader.h"
-#include "textio/run_error.h"
+#include "text/item_reader.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {

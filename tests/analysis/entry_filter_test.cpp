@@ -14,9 +14,9 @@
 #include "support/board.h"
 #include "support/current_directory.h"
 #include "support/scan_entries.h"
-#include "textio/item_reader.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
+#include "text/item_reader.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 namespace {

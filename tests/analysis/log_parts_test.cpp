@@ -12,9 +12,9 @@
 #include "support/board.h"
 #include "support/current_directory.h"
 #include "support/scan_entries.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
-#include "textio/usable_cores.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
+#include "system/usable_cores.h"
 
 namespace calloscn {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 namespace {

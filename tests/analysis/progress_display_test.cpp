@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/caller_log_scan.h"
-#include "textio/number_forms.h"
+#include "text/number_forms.h"
 
 namespace calloscn {
 namespace {

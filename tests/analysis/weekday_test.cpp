@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "textio/stop_run.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 namespace {

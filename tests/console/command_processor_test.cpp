@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/sysio.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/run_errors.h"
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {

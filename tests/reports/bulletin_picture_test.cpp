@@ -18,7 +18,7 @@
 #include "report_test_support.h"
 #include "support/png_picture.h"
 #include "support/run_errors.h"
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {

@@ -8,7 +8,7 @@
 #include "report_test_support.h"
 #include "reports/bulletin.h"
 #include "reports/statistics_log.h"
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {

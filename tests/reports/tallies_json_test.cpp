@@ -16,8 +16,8 @@
 
 #include "report_test_support.h"
 #include "reports/tallies_json.h"
-#include "textio/run_error.h"
-#include "textio/sysio.h"
+#include "system/run_error.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {

@@ -10,7 +10,7 @@
 #include "console/terminal.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
-#include "textio/sysio.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {

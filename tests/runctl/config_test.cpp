@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/board.h"
-#include "textio/run_error.h"
-#include "textio/stop_run.h"
+#include "system/run_error.h"
+#include "runctl/stop_run.h"
 
 namespace calloscn {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <source_location>
 
-#include "textio/run_error.h"
+#include "system/run_error.h"
 
 namespace calloscn::testing {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace calloscn::testing {
 

@@ -1,0 +1,504 @@
+#include "text/item_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "text/byte_search.h"
+#include "system/file_registry.h"
+#include "text/number_forms.h"
+#include "system/paths.h"
+#include "text/plain_stretch.h"
+#include "system/run_error.h"
+#include "system/sysio.h"
+
+namespace calloscn {
+
+namespace {
+
+// Caller logs run to gigabytes, so the reader takes them in large gulps;
+// the buffer and the one reused item copy stay far below a megabyte.
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr unsigned char kCtrlZ = 26;
+constexpr size_t kMaxItem = static_cast<size_t>(kMaxTextLength);
+
+// The buffer starts on a page boundary. The kernel copies file pages into
+// it, and some processors copy far slower when source and destination sit
+// at nearly the same offset within their pages, as they would with the
+// allocator's usual 16-byte offset.
+constexpr std::align_val_t kBufferAlignment{4096};
+
+struct BufferDeleter {
+  void operator()(unsigned char* p) const { ::operator delete[](p, kBufferAlignment); }
+};
+
+enum class ItemKind { text, number, quoted };
+
+// The bytes that end or interrupt an item of each kind: its separators,
+// the line ends, NUL (dropped) and CTRL-Z (the end of the file). Reading
+// a gigabyte caller log item by item spends nearly all its time here.
+size_t findItemStop(ItemKind kind, const unsigned char* p, size_t n) {
+  switch (kind) {
+    case ItemKind::text: return findFirstOf<',', '\r', '\n', 0, kCtrlZ>(p, n);
+    case ItemKind::number: return findFirstOf<',', ' ', '\r', '\n', 0, kCtrlZ>(p, n);
+    case ItemKind::quoted: return findFirstOf<'"', 0, kCtrlZ>(p, n);
+  }
+  return n;
+}
+
+}  // namespace
+
+struct ItemReader::State {
+  int fd = -1;
+  std::unique_ptr<unsigned char[], BufferDeleter> buffer;
+  size_t pos = 0;  // next byte to deliver
+  size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
+  off_t bytesRead = 0;  // taken from the file since it was opened
+  off_t bufferOffset = 0;  // the file offset of the buffer's first byte
+  std::uint64_t lengthAtOpen = 0;
+  // Set at the physical end of the file or at a CTRL-Z; from then on no
+  // byte of the file is read.
+  bool atEndOfFile = false;
+  // The previous item ended with a CR as the buffer's last byte: an LF
+  // that follows belongs to the same line end. Settled by the next call,
+  // so that the item just returned can stay a view into the buffer.
+  bool lineEndPending = false;
+  // The previous item was quoted, or a number ended at a blank: the blanks
+  // and the one separator or line end after it still have to be skipped.
+  bool tailPending = false;
+  // Holds an item that spans a buffer refill or had NULs dropped. Reused,
+  // so reading allocates nothing per item.
+  std::string copy;
+  off_t copyStart = 0;  // the file offset of the first byte put in `copy`
+  // Where the item begins that was refused as longer than the text limit;
+  // -1 while none was.
+  off_t refusedItemStart = -1;
+  std::string_view lastNumber;  // the last number item's bytes
+  int registryTicket = 0;
+  FileIdentity identity;  // the file opened last
+
+  // Loads the next stretch of the file; false at its end.
+  bool refill() {
+    if (atEndOfFile) return false;
+    ssize_t n;
+    do {
+      n = sysCalls().read(fd, buffer.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte, errno);
+    pos = 0;
+    len = static_cast<size_t>(n);
+    bufferOffset = bytesRead;
+    bytesRead += n;
+    if (n == 0) atEndOfFile = true;
+    return n > 0;
+  }
+
+  // The next byte without taking it, or -1 at the end of the file.
+  int peek() {
+    if (pos == len && !refill()) return -1;
+    unsigned char c = buffer[pos];
+    if (c == kCtrlZ) {
+      len = pos;
+      atEndOfFile = true;
+      return -1;
+    }
+    return c;
+  }
+
+  void skipBlanks() {
+    for (;;) {
+      while (pos < len && buffer[pos] == ' ') ++pos;
+      if (pos < len || !refill()) return;
+    }
+  }
+
+  // Finishes the line end or the tail of the previous item.
+  void settle() {
+    if (tailPending) {
+      tailPending = false;
+      skipBlanks();
+      int c = peek();
+      if (c == ',' || c == '\n') {
+        ++pos;
+      } else if (c == '\r') {
+        ++pos;
+        lineEndPending = true;
+      }
+    }
+    if (lineEndPending) {
+      lineEndPending = false;
+      if (peek() == '\n') ++pos;
+    }
+  }
+
+  // Collects the bytes of one item from the current position: up to a
+  // separator, a line end or the end of the file for an unquoted item, up
+  // to the closing quote (already past the opening one) for a quoted item.
+  // The result lies in the buffer when it can, else in `copy`.
+  std::string_view collect(ItemKind kind, Site site) {
+    copy.clear();
+    bool copied = false;
+    size_t count = 0;  // bytes of the item so far, NULs not counted
+    for (;;) {
+      if (pos == len && !refill()) {
+        if (kind == ItemKind::quoted) tailPending = true;
+        return copied ? std::string_view(copy) : std::string_view();
+      }
+      const unsigned char* start = buffer.get() + pos;
+      size_t avail = len - pos;
+      size_t stop = findItemStop(kind, start, avail);
+      // An item above the text limit is refused as soon as it gets there,
+      // so a line of a hundred megabytes costs no more memory than any.
+      if (count + stop > kMaxItem) {
+        // Nothing is copied yet only while the item's first bytes are
+        // looked at, which then start at pos.
+        refusedItemStart = copied ? copyStart : bufferOffset + static_cast<off_t>(pos);
+        pos += kMaxItem - count + 1;
+        throw RunError(kIllegalFunctionCall, site);
+      }
+      count += stop;
+      if (stop == avail || start[stop] == 0) {
+        if (!copied) copyStart = bufferOffset + static_cast<off_t>(pos);
+        copy.append(reinterpret_cast<const char*>(start), stop);
+        copied = true;
+        pos += stop == avail ? stop : stop + 1;
+        continue;
+      }
+      std::string_view item;
+      if (copied) {
+        copy.append(reinterpret_cast<const char*>(start), stop);
+        item = copy;
+      } else {
+        item = std::string_view(reinterpret_cast<const char*>(start), stop);
+      }
+      unsigned char c = start[stop];
+      pos += stop;
+      if (c == kCtrlZ) {
+        len = pos;
+        atEndOfFile = true;
+        if (kind == ItemKind::quoted) tailPending = true;
+        return item;
+      }
+      ++pos;
+      if (c == '\r' && kind != ItemKind::quoted) {
+        if (pos < len) {
+          if (buffer[pos] == '\n') ++pos;
+        } else {
+          lineEndPending = true;
+        }
+      } else if (c == ' ' || c == '"') {
+        tailPending = true;
+      }
+      return item;
+    }
+  }
+
+  // Steps common to every read: the previous item finished, blanks
+  // skipped, and error 62 when nothing is left to begin an item.
+  void beginItem(Site site) {
+    if (fd < 0) throw RunError(kBadFileNameOrNumber, site);
+    settle();
+    skipBlanks();
+    if (peek() < 0) throw RunError(kInputPastEndOfFile, site);
+  }
+
+  double numberItem(Site site) {
+    beginItem(site);
+    lastNumber = collect(ItemKind::number, site);
+    return readNumber(lastNumber);
+  }
+};
+
+ItemReader::ItemReader() : state_(std::make_unique<State>()) {}
+
+ItemReader::~ItemReader() { close(); }
+
+void ItemReader::open(std::string_view path) {
+  State& s = *state_;
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, Site::readerOpen);
+  std::string hostName = hostPath(path, Site::readerOpen);
+  const SysCalls& sys = sysCalls();
+  // Without O_NONBLOCK the opening of a named pipe would wait for a writer
+  // that may never come; for a regular file the flag changes nothing.
+  int fd;
+  do {
+    fd = sys.open(hostName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    throw RunError(runErrorFor(error, FileUse::reading), Site::readerOpen, error);
+  }
+  // Only a regular file is read. A directory cannot be; a pipe or a device
+  // could block the run or never end it (/dev/zero is an endless run of
+  // NULs, which are dropped, so its one item would never end).
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, Site::readerOpen);
+  }
+  if (!s.buffer) {
+    s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
+    s.copy.reserve(kMaxItem + 1);
+  }
+  s.fd = fd;
+  s.pos = s.len = 0;
+  s.bytesRead = s.bufferOffset = 0;
+  s.refusedItemStart = -1;
+  s.lastNumber = {};
+  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+  s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
+  s.identity = {st.st_dev, st.st_ino};
+  s.lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
+}
+
+bool ItemReader::atEnd() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  s.settle();
+  return s.peek() < 0;
+}
+
+std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
+  s.settle();
+  if (s.peek() < 0) return {};
+  const unsigned char* start = s.buffer.get() + s.pos;
+  const auto here = static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
+  const size_t avail = limit - here < s.len - s.pos ? static_cast<size_t>(limit - here) : s.len - s.pos;
+  const size_t length = plainStretchLength(start, avail);
+  s.pos += length;
+  return {reinterpret_cast<const char*>(start), length};
+}
+
+std::string ItemReader::readText() { return std::string(readTextView()); }
+
+std::string_view ItemReader::readTextView() {
+  State& s = *state_;
+  const Site site = Site::readText;
+  s.beginItem(site);
+  if (s.buffer[s.pos] == '"') {
+    ++s.pos;
+    return s.collect(ItemKind::quoted, site);
+  }
+  std::string_view item = s.collect(ItemKind::text, site);
+  size_t front = 0;
+  while (front < item.size() && (item[front] == ' ' || item[front] == '\t' || item[front] == '\n'))
+    ++front;
+  item.remove_prefix(front);
+  // A quote after leading tabs still opens a quoted text, but the item has
+  // already been cut at its first comma.
+  if (!item.empty() && item.front() == '"') {
+    item.remove_prefix(1);
+    return item.substr(0, item.find('"'));
+  }
+  size_t back = item.size();
+  while (back > 0 && item[back - 1] == ' ') --back;
+  return item.substr(0, back);
+}
+
+namespace {
+
+// A number item read at site: an error of the number rule is the item
+// read's own, at site; an error of reading the file keeps its own site.
+template <typename Read>
+auto readAtSite(Site site, Read read) {
+  try {
+    return read();
+  } catch (const RunError& e) {
+    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
+  }
+}
+
+}  // namespace
+
+std::int16_t ItemReader::readInteger() {
+  return readAtSite(Site::readInteger, [this] { return roundToInteger(state_->numberItem(Site::readInteger)); });
+}
+
+float ItemReader::readSingle() {
+  return readAtSite(Site::readSingle, [this] { return toSingle(state_->numberItem(Site::readSingle)); });
+}
+
+double ItemReader::readDouble() {
+  return readAtSite(Site::readDouble, [this] { return state_->numberItem(Site::readDouble); });
+}
+
+void ItemReader::checkNotShortened() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerLength);
+  struct stat st;
+  if (sysCalls().fstat(s.fd, &st) != 0 || st.st_size < s.bytesRead) {
+    throw RunError(kPathFileAccessError, Site::readerLength);
+  }
+}
+
+namespace {
+
+// Second looks at an open file go through this much at a time.
+constexpr size_t kLookSize = 64 * 1024;
+
+// The offset of the byte that is the index-th (from 0) of the file's bytes
+// from `from` on, NULs not counted: where a byte of an item that had its
+// NULs dropped came from.
+std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
+  std::vector<unsigned char> look(kLookSize);
+  for (off_t at = from;;) {
+    const ssize_t n = preadAt(fd, look.data(), look.size(), at);
+    if (n <= 0) return std::nullopt;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      if (look[i] == 0) continue;
+      if (index == 0) return at + static_cast<off_t>(i);
+      --index;
+    }
+    at += n;
+  }
+}
+
+// The text of the line around `target`, whose line starts at lineStart
+// (see LinePlace).
+bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
+  // The bytes between the line's start and the place hold no line end.
+  const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
+  place.cutBefore = textStart > lineStart;
+  const auto before = static_cast<size_t>(target - textStart);
+  const size_t span = before + kPlaceTextAfter;
+  const ssize_t n = preadAt(fd, look.data(), span + 1, textStart);
+  if (n < 0) return false;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    const unsigned char c = look[i];
+    if (i >= before && (c == '\r' || c == '\n' || c == kCtrlZ)) break;
+    if (i == span) {
+      place.cutAfter = true;
+      break;
+    }
+    if (c != 0) place.text += static_cast<char>(c);
+  }
+  return true;
+}
+
+// The lines that hold the bytes at `targets` (ascending), and their texts,
+// found in one pass over the file up to the last of them. A place that
+// cannot be read is nothing, and so is every one after a read that fails.
+std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>& targets) {
+  std::vector<std::optional<LinePlace>> places(targets.size());
+  std::vector<off_t> lineStarts(targets.size());
+  std::vector<unsigned char> look(kLookSize);
+  std::uint64_t line = 1;
+  off_t lineStart = 0;
+  size_t next = 0;  // the first target not given its line yet
+  // Every target at or before `at` lies on the line counted so far.
+  auto settle = [&](off_t at) {
+    for (; next < targets.size() && targets[next] <= at; ++next) {
+      places[next] = LinePlace{};
+      places[next]->line = line;
+      lineStarts[next] = lineStart;
+    }
+  };
+  const off_t end = targets.empty() ? 0 : targets.back();
+  bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
+  for (off_t at = 0; at < end;) {
+    const ssize_t n = preadAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(end - at)), at);
+    if (n <= 0) break;
+    const unsigned char* b = look.data();
+    const auto size = static_cast<size_t>(n);
+    for (size_t i = findFirstOf<'\r', '\n'>(b, size); i < size; i += 1 + findFirstOf<'\r', '\n'>(b + i + 1, size - i - 1)) {
+      settle(at + static_cast<off_t>(i));
+      // An LF right after a CR ends the same line as the CR.
+      const bool afterReturn = i > 0 ? b[i - 1] == '\r' : lastWasReturn;
+      if (b[i] == '\r' || !afterReturn) ++line;
+      lineStart = at + static_cast<off_t>(i) + 1;
+    }
+    lastWasReturn = b[size - 1] == '\r';
+    at += n;
+    if (at == end) settle(end);
+  }
+  if (end == 0) settle(0);
+  for (size_t k = 0; k < targets.size(); ++k) {
+    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k])) places[k].reset();
+  }
+  return places;
+}
+
+// The line that holds the byte at `target`, and its text (see LinePlace).
+std::optional<LinePlace> placeAt(int fd, off_t target) { return placesAt(fd, {target}).front(); }
+
+}  // namespace
+
+std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
+  const std::optional<std::uint64_t> offset = offsetOf(at);
+  if (!offset) return std::nullopt;
+  return placeAt(state_->fd, static_cast<off_t>(*offset));
+}
+
+std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
+  const State& s = *state_;
+  if (s.fd < 0 || at == nullptr || !s.buffer) return std::nullopt;
+  const std::less<const char*> below;
+  const auto* buffer = reinterpret_cast<const char*>(s.buffer.get());
+  if (!below(at, buffer) && below(at, buffer + s.len)) {
+    return static_cast<std::uint64_t>(s.bufferOffset + static_cast<off_t>(at - buffer));
+  }
+  if (!below(at, s.copy.data()) && below(at, s.copy.data() + s.copy.size())) {
+    const std::optional<off_t> offset =
+        offsetSkippingNuls(s.fd, s.copyStart, static_cast<size_t>(at - s.copy.data()));
+    if (offset) return static_cast<std::uint64_t>(*offset);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std::uint64_t>& offsets) const {
+  const State& s = *state_;
+  if (s.fd < 0) return std::vector<std::optional<LinePlace>>(offsets.size());
+  std::vector<off_t> targets(offsets.begin(), offsets.end());
+  return placesAt(s.fd, targets);
+}
+
+std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
+  const State& s = *state_;
+  if (s.fd < 0 || s.refusedItemStart < 0) return std::nullopt;
+  return placeAt(s.fd, s.refusedItemStart);
+}
+
+std::uint64_t ItemReader::settledOffset() {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  s.settle();
+  return static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
+}
+
+void ItemReader::seekTo(std::uint64_t offset) {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerSeek);
+  const auto to = static_cast<off_t>(offset);
+  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, Site::readerSeek, errno);
+  s.pos = s.len = 0;
+  s.bytesRead = s.bufferOffset = to;
+  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+}
+
+std::uint64_t ItemReader::lengthAtOpen() const { return state_->lengthAtOpen; }
+
+int ItemReader::descriptor() const { return state_->fd; }
+
+std::string_view ItemReader::lastNumberItem() const { return state_->lastNumber; }
+
+FileIdentity ItemReader::identity() const { return state_->identity; }
+
+void ItemReader::close() {
+  State& s = *state_;
+  if (s.fd < 0) return;
+  sysCalls().close(s.fd);
+  file_registry::remove(s.registryTicket);
+  s.fd = -1;
+  s.pos = s.len = 0;
+}
+
+}  // namespace calloscn

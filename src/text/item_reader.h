@@ -1,0 +1,135 @@
+#pragma once
+// Text files read item by item: an item ends at a comma or a line end, with
+// the quote, blank, NUL and CTRL-Z rules that decide what a configuration
+// means and where a caller-log entry's fields stand.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/file_identity.h"
+
+namespace calloscn {
+
+// The text limit: an item holds at most this many bytes, NULs not counted.
+// A longer one is refused rather than cut, so that no configuration value or
+// caller-log field is ever read from a clipped item.
+inline constexpr int kMaxTextLength = 32767;
+
+// A place in a text file, for the line that tells a sysop where in the
+// caller log the run ended: the line's number and the text of that line
+// around the place.
+//
+// Lines are counted as the reader ends them: a CR LF is one line end, and
+// so is a lone CR or a lone LF; the line of a place is 1 plus the number
+// of line ends before it, whatever quotes or commas the bytes before it
+// hold. The text runs from the line's start (or kPlaceTextBefore bytes
+// before the place, when the line starts further back) to the next CR or
+// LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
+// place), with NULs dropped as the reader drops them.
+struct LinePlace {
+  std::uint64_t line = 0;  // from 1
+  std::string text;        // code page 437, as the file holds it
+  bool cutBefore = false;  // the line starts before text
+  bool cutAfter = false;   // the line goes on after text
+};
+inline constexpr std::size_t kPlaceTextBefore = 60;
+inline constexpr std::size_t kPlaceTextAfter = 80;
+
+class ItemReader {
+ public:
+  ItemReader();
+  ~ItemReader();
+  ItemReader(const ItemReader&) = delete;
+  ItemReader& operator=(const ItemReader&) = delete;
+
+  // Opens an existing file (configured path). RunError 52, 53, 55, 64, 67,
+  // 70, 75, 76 as the file system answers; 75 also for anything but a
+  // regular file (a directory, a named pipe, a device).
+  void open(std::string_view path);
+  // True when no item is left to begin; reads at most one byte ahead.
+  bool atEnd();
+  // One item as text. RunError 62 past the end, 5 for an item above the
+  // text limit, 52 when closed.
+  std::string readText();
+  // The same item as a view into the reader's storage, valid until the next
+  // call on this reader. The caller-log scan uses it to avoid a copy.
+  std::string_view readTextView();
+  // The buffered rest of the file up to and including its last LF, taken
+  // whole, when reading it item by item could meet only unquoted text items
+  // within the text limit: it holds no double quote, NUL or CTRL-Z, and a
+  // comma, CR or LF at least every 16384 bytes. Items in it then end exactly
+  // at its commas, CRs and LFs, so the caller-log scan can look for markers
+  // in the stretch as a whole. Empty when the next bytes do not qualify
+  // (read them item by item). Valid until the next call on this reader.
+  // With a limit, the stretch ends at the last LF before that file offset,
+  // so that the reader comes to a line start that another reader of the
+  // same file begins at.
+  std::string_view takePlainStretch(std::uint64_t limit = UINT64_MAX);
+  // One item read by the number rule, then rounded to a whole number
+  // (roundToInteger) or stored as a single (toSingle), with their errors.
+  std::int16_t readInteger();
+  float readSingle();
+  // The same item exactly as the number rule reads it. The program always
+  // converts; the tests and the fuzzer hold the reader to the rule with it.
+  double readDouble();
+  // RunError 75 when the file is now shorter than the bytes already read
+  // from it (or its length cannot be found): it was cut under the reader, as
+  // a caller log rotated by copying and truncating it is, so what was read
+  // need not be one file's contents. A file that grew is fine. 52 when
+  // closed.
+  void checkNotShortened();
+  // Where in the file a byte of the item or stretch returned last lies;
+  // nothing when `at` is not one of them, the reader is closed, or the file
+  // cannot be read again. Reads the file from its start, so it is meant for
+  // the place that ended a run, once, and costs the reading nothing.
+  std::optional<LinePlace> placeOf(const char* at) const;
+  // The file offset of such a byte, or nothing as for placeOf; cheap for a
+  // byte of the buffer, as nearly every byte returned is.
+  std::optional<std::uint64_t> offsetOf(const char* at) const;
+  // The places of the bytes at these file offsets (ascending, each one
+  // that offsetOf gave), found in one pass over the file up to the last of
+  // them however many there are: the entries that a lenient run left out.
+  // Nothing for a place that cannot be read again; all nothing when closed.
+  std::vector<std::optional<LinePlace>> placesOf(const std::vector<std::uint64_t>& offsets) const;
+  // Where the item begins that the last read refused as longer than the
+  // text limit (RunError 5); nothing when no read has refused one.
+  std::optional<LinePlace> placeOfRefusedItem() const;
+  // The bytes of the last number item, as the item rules cut it, valid
+  // until the next call: the configuration names by it a number item whose
+  // value cannot be taken (RunError 6 or 13).
+  std::string_view lastNumberItem() const;
+
+  // The file offset at which the next item begins: the line end or the
+  // tail of the item returned last is taken first (it may read ahead). The
+  // reader at this offset reads on exactly as a new reader started there
+  // would. 52 when closed.
+  std::uint64_t settledOffset();
+  // Goes on from the file offset `offset`, which must be where an item
+  // begins (the start of the file, or just after an LF that ends an
+  // unquoted item): the bytes before it count as read. 52 when closed, 75
+  // when the file cannot be positioned.
+  void seekTo(std::uint64_t offset);
+  // The file's length when it was opened, and its descriptor for the
+  // readers of its stretches in other threads (they use pread, which
+  // leaves this reader's place alone); -1 when closed.
+  std::uint64_t lengthAtOpen() const;
+  int descriptor() const;
+
+  // Releases the file; closing a reader that is not open does nothing.
+  void close();
+  // The file opened last, as it was when open() opened it; it stays known
+  // after close(), so that no report is written over an input of the run.
+  FileIdentity identity() const;
+
+ private:
+  // Implementation state (file descriptor, buffer, positions, end flag).
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace calloscn
