@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "text/number_forms.h"
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 
@@ -27,7 +26,6 @@ int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)
 }  // namespace
 
 int weekdayOfWholeDate(int month, int day, int year) {
-  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
   const int adjustedMonth = month > 2 ? month - 2 : month + 10;
   const int adjustedYear = month > 2 ? year : year - 1;
   const int century = floorDiv(adjustedYear, 100);
@@ -50,9 +48,6 @@ const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
 }();
 
 Weekday weekdayOf(float month, float day, float year) {
-  if (!(month >= 1)) throw StopRun{StopScreen::configPath};
-  if (day > 31) throw StopRun{StopScreen::configPath};
-
   float adjustedMonth;
   float adjustedYear;
   if (month > 2) {

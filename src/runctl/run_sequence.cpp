@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_stop.h"
 #include "analysis/tallies.h"
 #include "console/command_processor.h"
 #include "reports/bulletin.h"
@@ -12,14 +13,15 @@
 #include "runctl/config.h"
 #include "runctl/date_window.h"
 #include "runctl/failure_note.h"
+#include "runctl/progress_screen.h"
 #include "runctl/filter_facts.h"
 #include "runctl/json_run_facts.h"
 #include "runctl/settings.h"
 #include "runctl/skipped_entries.h"
+#include "runctl/stop_run.h"
 #include "runctl/stop_screens.h"
 #include "runctl/verbose_summary.h"
 #include "system/run_lock.h"
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 
@@ -79,9 +81,9 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   ScanSettings scan = settings.scanSettings();
   scan.plan.threads = options.threads;
-  const FileIdentity callerLog = scanCallerLog(
-      scan, tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
-      &progress.scanFault, &filtering.filter, &filtering.leftOut);
+  ProgressScreen screen(con, &term);
+  const FileIdentity callerLog =
+      scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});
   progress.callerLog = callerLog;
   if (summary) {
     summary->logReadToEnd = true;
@@ -182,11 +184,15 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
   // The trap is armed from here on: every failure is dispatched once.
   try {
     runArmed(settings, options, con, term, progress, summary, filtering);
-  } catch (const StopRun& stop) {
-    if (stop.screen == StopScreen::node) {
+  } catch (const EntryStop& stop) {
+    // A node above item 3 has a screen of its own; a date that the
+    // weekday cannot be worked out for is a configuration-and-path stop.
+    if (stop.field == ScanFault::Field::node) {
       drawNodeStopScreen(con);
       return {Screen::nodeStop, 1, std::nullopt};
     }
+    return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
+  } catch (const StopRun&) {
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
   } catch (const RunError& error) {
     switch (error.number) {

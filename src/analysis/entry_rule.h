@@ -1,0 +1,128 @@
+#pragma once
+// The rule of a caller entry, written once for both decoders
+// (analysis/entry_decoders.h): countEntry reads the fields in the order the
+// rule needs them and counts the entry, or stops the run on it. In that
+// order: the hour, the node check, the speed, the date check of an entry
+// that a slot counts, the window, the counts.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/call_record.h"
+#include "analysis/calendar_day.h"
+#include "analysis/entry_stop.h"
+#include "analysis/scan_context.h"
+#include "analysis/tallies.h"
+
+namespace calloscn {
+
+// An entry that would stop the run: thrown, or, when the filter skips bad
+// entries, counted as left out.
+[[gnu::noinline, gnu::cold]] inline void leaveOutOrStop(EntryStop stop, ScanContext& context) {
+  if (!context.filter || !context.filter->skipBad) throw stop;
+  ++context.leftOut->badEntries;
+}
+
+// The same, noted in the record of an entry left out; false, for
+// countEntry to return.
+[[gnu::always_inline]] inline bool stopOn(EntryStop stop, ScanContext& context, CallRecord& record) {
+  leaveOutOrStop(stop, context);
+  record.stop = stop;
+  return false;
+}
+
+// The counts of a call whose speed a slot holds, and the rows that show it
+// (dayIndex -1 for a weekday name that is none).
+inline void countAcceptedCall(const CallRecord& record, int dayIndex, ScanContext& context, Tallies& tallies) {
+  const unsigned slots = record.slots;
+  const auto firstSlot = static_cast<std::size_t>(record.firstSlot);
+  if (dayIndex >= 0) ++tallies.callsByDay[static_cast<std::size_t>(dayIndex)];
+  if ((slots & (slots - 1)) == 0) {
+    ++tallies.callsByBaud[firstSlot];  // the usual case: one slot holds the rate
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) tallies.callsByBaud[k] += (slots >> k) & 1u;
+  }
+  ++tallies.acceptedCalls;
+  context.progress.entryAccepted(record.node, record.hour, context.rateForms[firstSlot]);
+}
+
+// The entry that decoder reads, counted into tallies as the rule says:
+//  - every entry is seen (row 10);
+//  - an hour 0 ... 23 is counted; without a filter at once, before the
+//    node check, as the board's own program counted it; with one, once the
+//    entry is known to be counted;
+//  - a node above the node count stops the run;
+//  - an entry whose speed a slot holds has its date read, and a month below
+//    1 or a day above 31 stops the run;
+//  - with a window, an entry dated outside it is counted by nothing more;
+//  - an entry whose speed a slot holds is counted by weekday and speed.
+// With observations the entry's day and speed are noted. A stop throws
+// EntryStop, unless the filter skips bad entries: then the entry is left
+// out, the record's stop says why and countEntry returns false. Errors in
+// reading a field are thrown as the decoder meets them.
+//
+// kForm: countsOnly for a context that the caller knows to have neither
+// observations nor a filter, whose form the compiler lays out without them.
+enum class RuleForm { full, countsOnly };
+
+template <RuleForm kForm = RuleForm::full, typename Decoder>
+[[gnu::always_inline]] inline bool countEntry(Decoder& decoder, ScanContext& context, Tallies& tallies) {
+  CallRecord& record = decoder.record;
+  constexpr bool kFull = kForm == RuleForm::full;
+  const EntryFilter* const filter = kFull ? context.filter : nullptr;
+  ScanObservations* const seen = kFull ? context.observations : nullptr;
+
+  ++tallies.callersSeen;
+  context.progress.entrySeen();
+
+  decoder.readHour();
+  const bool hourCounted = static_cast<unsigned>(record.hour) <= 23;
+  if (!filter && hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+
+  decoder.readNode();
+  if (record.node > context.settings.nodeCount) [[unlikely]] {
+    return stopOn(EntryStop{ScanFault::Field::node, static_cast<float>(record.node)}, context, record);
+  }
+
+  decoder.readSpeed();
+  const bool accepted = record.slots != 0;
+  if (accepted) {
+    decoder.readDate();
+    if (!(record.month >= 1)) [[unlikely]] {
+      return stopOn(EntryStop{ScanFault::Field::month, record.month}, context, record);
+    }
+    if (record.day > 31) [[unlikely]] {
+      return stopOn(EntryStop{ScanFault::Field::day, record.day}, context, record);
+    }
+  }
+
+  if constexpr (kFull) {
+    if (seen || filter) [[unlikely]] {
+      const bool windowed = filter && filter->windowed();
+      const CalendarDay entryDay = seen || windowed ? decoder.calendarDay() : 0;
+      if (seen) seen->noteDay(entryDay);
+      if (windowed && !filter->holds(entryDay)) {
+        ++context.leftOut->outsideWindow;
+        return true;
+      }
+      if (filter && hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+    }
+  }
+
+  if (accepted) countAcceptedCall(record, decoder.weekdayIndex(), context, tallies);
+
+  if constexpr (kFull) {
+    if (seen) [[unlikely]] {
+      if (record.notedCalls) {
+        ++*record.notedCalls;
+      } else if (accepted) {
+        seen->noteCountedSpeed(record.baud, 1);
+      } else {
+        seen->noteSpeed(record.baud, 1);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace calloscn
