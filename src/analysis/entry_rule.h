@@ -61,16 +61,24 @@ inline void countAcceptedCall(const CallRecord& record, int dayIndex, ScanContex
 // out, the record's stop says why and countEntry returns false. Errors in
 // reading a field are thrown as the decoder meets them.
 //
-// kForm: countsOnly for a context that the caller knows to have neither
-// observations nor a filter, whose form the compiler lays out without them.
-enum class RuleForm { full, countsOnly };
+// kForm tells what the caller knows of the context, so that the compiler
+// lays each form out without the work it does not need.
+enum class RuleForm {
+  any,         // the context as it comes (the general decoder's entries)
+  countsOnly,  // neither observations nor a filter
+  noting,      // observations, no filter (-v, --json)
+  filtered,    // a filter, observations or not (a window, --skip-bad)
+};
 
-template <RuleForm kForm = RuleForm::full, typename Decoder>
+template <RuleForm kForm = RuleForm::any, typename Decoder>
 [[gnu::always_inline]] inline bool countEntry(Decoder& decoder, ScanContext& context, Tallies& tallies) {
   CallRecord& record = decoder.record;
-  constexpr bool kFull = kForm == RuleForm::full;
-  const EntryFilter* const filter = kFull ? context.filter : nullptr;
-  ScanObservations* const seen = kFull ? context.observations : nullptr;
+  constexpr bool kMayNote = kForm != RuleForm::countsOnly;
+  constexpr bool kMayFilter = kForm == RuleForm::any || kForm == RuleForm::filtered;
+  const EntryFilter* const filter = kMayFilter ? context.filter : nullptr;
+  ScanObservations* const seen = kMayNote ? context.observations : nullptr;
+  if (kForm == RuleForm::noting && !seen) __builtin_unreachable();
+  if (kForm == RuleForm::filtered && !filter) __builtin_unreachable();
 
   ++tallies.callersSeen;
   context.progress.entrySeen();
@@ -96,23 +104,27 @@ template <RuleForm kForm = RuleForm::full, typename Decoder>
     }
   }
 
-  if constexpr (kFull) {
-    if (seen || filter) [[unlikely]] {
-      const bool windowed = filter && filter->windowed();
+  if constexpr (kMayFilter) {
+    if (filter) {
+      const bool windowed = filter->windowed();
       const CalendarDay entryDay = seen || windowed ? decoder.calendarDay() : 0;
       if (seen) seen->noteDay(entryDay);
       if (windowed && !filter->holds(entryDay)) {
         ++context.leftOut->outsideWindow;
         return true;
       }
-      if (filter && hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+      if (hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
+    } else if (seen) {
+      seen->noteDay(decoder.calendarDay());
     }
+  } else if constexpr (kMayNote) {
+    seen->noteDay(decoder.calendarDay());
   }
 
   if (accepted) countAcceptedCall(record, decoder.weekdayIndex(), context, tallies);
 
-  if constexpr (kFull) {
-    if (seen) [[unlikely]] {
+  if constexpr (kMayNote) {
+    if (seen) {
       if (record.notedCalls) {
         ++*record.notedCalls;
       } else if (accepted) {
