@@ -155,10 +155,11 @@ void scanStretchAs(std::string_view stretch, std::uint64_t stretchOffset, ScanIn
 }  // namespace
 
 void scanStretch(std::string_view stretch, std::uint64_t stretchOffset, ScanInto& into) {
-  // A form for each kind of run: with one form for all, deciding at run
-  // time for every entry, a default run took 5 % more instructions and 5 %
-  // more time, and a run with -v 11 % more instructions (a 16 MiB log and
-  // a 256 MiB log, one thread).
+  // A form for each kind of run. With one form for all, deciding at run
+  // time for every entry, a run on a 16 MiB log on one thread took 6.6 %
+  // more instructions by default, 11 % more with -v, 3.5 % more with
+  // --skip-bad and 3.8 % more with a window (callgrind), and a default run
+  // on 256 MiB 5 % more time.
   if (into.context.filter) {
     scanStretchAs<RuleForm::filtered>(stretch, stretchOffset, into);
   } else if (into.context.observations) {
