@@ -81,6 +81,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   ScanSettings scan = settings.scanSettings();
   scan.plan.threads = options.threads;
+  scan.plan.processors = options.processors;
   ProgressScreen screen(con, &term);
   const FileIdentity callerLog =
       scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});

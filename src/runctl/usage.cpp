@@ -1,9 +1,14 @@
 #include "runctl/usage.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
 #include <string>
 #include <utility>
 
+#include "analysis/scan_plan.h"
 #include "runctl/date_window.h"
 
 namespace calloscn {
@@ -311,6 +316,16 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
   }
   options = std::move(r.options);
   return std::nullopt;
+}
+
+int testProcessors() {
+  const char* const text = std::getenv("CALLOSCN_TEST_PROCESSORS");
+  if (text == nullptr) return 0;
+  int value = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [at, error] = std::from_chars(text, end, value);
+  if (error != std::errc{} || at != end || value < 1 || value > kMostScanThreads) return 0;
+  return value;
 }
 
 }  // namespace calloscn

@@ -30,7 +30,16 @@ struct RunOptions {
   std::optional<CalendarDay> until;
   bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
   int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
+  // The processors a large log is shared among; 0: those the process may
+  // run on. No option sets it: only the program's tests give it, by the
+  // environment variable CALLOSCN_TEST_PROCESSORS (testProcessors), so
+  // that a one-processor machine still runs the scan in parts.
+  int processors = 0;
 };
+
+// The processors that CALLOSCN_TEST_PROCESSORS names, 1 ... 32; 0 when it
+// is not set or names no such number.
+int testProcessors();
 
 // Looks at the command line, in the GNU way: short options may be joined
 // (-vC DIR, -CDIR), a long option may be shortened while it stays
