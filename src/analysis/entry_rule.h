@@ -46,22 +46,7 @@ inline void countAcceptedCall(const CallRecord& record, int dayIndex, ScanContex
   context.progress.entryAccepted(record.node, record.hour, context.rateForms[firstSlot]);
 }
 
-// The entry that decoder reads, counted into tallies as the rule says:
-//  - every entry is seen (row 10);
-//  - an hour 0 ... 23 is counted; without a filter at once, before the
-//    node check, as the board's own program counted it; with one, once the
-//    entry is known to be counted;
-//  - a node above the node count stops the run;
-//  - an entry whose speed a slot holds has its date read, and a month below
-//    1 or a day above 31 stops the run;
-//  - with a window, an entry dated outside it is counted by nothing more;
-//  - an entry whose speed a slot holds is counted by weekday and speed.
-// With observations the entry's day and speed are noted. A stop throws
-// EntryStop, unless the filter skips bad entries: then the entry is left
-// out, the record's stop says why and countEntry returns false. Errors in
-// reading a field are thrown as the decoder meets them.
-//
-// kForm tells what the caller knows of the context, so that the compiler
+// What the caller of countEntry knows of the context, so that the compiler
 // lays each form out without the work it does not need.
 enum class RuleForm {
   any,         // the context as it comes (the general decoder's entries)
@@ -70,6 +55,9 @@ enum class RuleForm {
   filtered,    // a filter, observations or not (a window, --skip-bad)
 };
 
+// Counts the entry that decoder reads into tallies, or throws EntryStop or
+// a field's run error. False when the filter left the entry out as bad
+// instead of stopping; the record's stop then says why.
 template <RuleForm kForm = RuleForm::any, typename Decoder>
 [[gnu::always_inline]] inline bool countEntry(Decoder& decoder, ScanContext& context, Tallies& tallies) {
   CallRecord& record = decoder.record;
@@ -80,18 +68,26 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
   if (kForm == RuleForm::noting && !seen) __builtin_unreachable();
   if (kForm == RuleForm::filtered && !filter) __builtin_unreachable();
 
+  // Every entry is seen (row 10).
   ++tallies.callersSeen;
   context.progress.entrySeen();
 
+  // An hour 0 ... 23 is counted: without a filter at once, before the node
+  // check, as the board's own program counted it; with one, once the entry
+  // is known to be counted.
   decoder.readHour();
   const bool hourCounted = static_cast<unsigned>(record.hour) <= 23;
   if (!filter && hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
 
+  // A node above the node count stops the run.
   decoder.readNode();
   if (record.node > context.settings.nodeCount) [[unlikely]] {
     return stopOn(EntryStop{ScanFault::Field::node, static_cast<float>(record.node)}, context, record);
   }
 
+  // Only an entry whose speed a slot holds has its date read, and a month
+  // below 1 or a day above 31 stops the run: the weekday formula cannot
+  // take them.
   decoder.readSpeed();
   const bool accepted = record.slots != 0;
   if (accepted) {
@@ -104,6 +100,8 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
     }
   }
 
+  // With a window, an entry dated outside it is counted by nothing more.
+  // With observations, the entry's day is noted, and then its speed.
   if constexpr (kMayFilter) {
     if (filter) {
       const bool windowed = filter->windowed();

@@ -11,6 +11,16 @@
 #include "text/stretch_reader.h"
 #include "system/usable_cores.h"
 
+// The log is cut at line starts into parts of about ScanPlan::partBytes.
+// Each thread scans a part into counts of its own, as plain stretches
+// (text/plain_stretch.h), and stops at the part's first stop or error; the
+// parts' counts are added in the order of the log, and a stop ends the scan
+// as it would there. A part that is not plain from start to end (a quote, a
+// NUL, a CTRL-Z, an overlong line) is read instead by the item reader, which
+// reads on until it stands at the start of a part again; the bytes after
+// the last line start of the log as it was opened, and any that it has
+// grown by, are the item reader's too.
+
 namespace calloscn {
 
 namespace {
