@@ -126,7 +126,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
       }
       break;
     case kPathFileAccessError:
-      if (error.site == Site::readerLength) return "the file became shorter while it was read";
+      if (error.site == reader_site::length) return "the file became shorter while it was read";
       if (error.systemError == 0) return notRegularFile(configured);
       break;
     default: break;
@@ -140,7 +140,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
 std::string loadingCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
   const int item = progress.config.item;
   const std::string itemName = "CALLOSCN.CFG item " + std::to_string(item);
-  if (error.site == Site::readerOpen || item == 0) {
+  if (error.site == reader_site::open || item == 0) {
     return fileName("", "CALLOSCN.CFG", 0, glyphs) + ": " + fileFault(error, "CALLOSCN.CFG", FileUse::reading, glyphs);
   }
   switch (error.number) {
@@ -158,7 +158,7 @@ std::string loadingCause(const RunProgress& progress, const RunError& error, con
     case kTypeMismatch:
       return itemName + ": \"" + shown(progress.config.numberText, glyphs) + "\" has a type mark that does not fit";
     default:
-      if (error.site == Site::readerByte) return "CALLOSCN.CFG: " + errorWords(error);
+      if (error.site == reader_site::byte) return "CALLOSCN.CFG: " + errorWords(error);
       return itemName + ": " + errorWords(error);
   }
 }

@@ -169,7 +169,7 @@ TEST_F(PathsTest, OpeningErrorsForReadingAndWriting) {
       ItemReader reader;
       reader.open(c.configured);
     };
-    EXPECT_EQ(testing::errorOf(reading, Site::readerOpen), c.reading);
+    EXPECT_EQ(testing::errorOf(reading, reader_site::open), c.reading);
     const auto writing = [&] {
       TextWriter writer;
       writer.open(c.configured);
