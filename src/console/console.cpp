@@ -176,7 +176,7 @@ void plainByte(Console& con, TeletypeState& tty, std::uint8_t b) {
 
 void moveCursor(Console& con, int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    throw RunError(kIllegalFunctionCall, Site::moveCursor);
+    throw RunError(kIllegalFunctionCall, console_site::moveCursor);
   }
   con.row = row;
   con.column = column;

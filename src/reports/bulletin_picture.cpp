@@ -53,7 +53,7 @@ const AnsiloveCalls& ansiloveCalls() {
     if (found.init == nullptr || found.ansi == nullptr || found.clean == nullptr) return std::nullopt;
     return found;
   }();
-  if (!calls) throw RunError(kPathFileAccessError, Site::renderPicture);
+  if (!calls) throw RunError(kPathFileAccessError, picture_site::render);
   return *calls;
 }
 
@@ -86,10 +86,10 @@ class AnsiloveRun {
     ctx_.length = text.size();
     if (calls_.ansi(&ctx_, &options_) != 0) {
       const bool memory = ctx_.error == ANSILOVE_MEMORY_ERROR || ctx_.error == ANSILOVE_GD_ERROR;
-      throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, Site::renderPicture);
+      throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, picture_site::render);
     }
     // libgd gives no PNG only when it runs out of memory making it.
-    if (ctx_.png.buffer == nullptr || ctx_.png.length <= 0) throw RunError(kOutOfMemory, Site::renderPicture);
+    if (ctx_.png.buffer == nullptr || ctx_.png.length <= 0) throw RunError(kOutOfMemory, picture_site::render);
     return std::string(reinterpret_cast<const char*>(ctx_.png.buffer), static_cast<std::size_t>(ctx_.png.length));
   }
 
@@ -105,7 +105,7 @@ std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes)
   std::string text = drawnBytes(bulletin, codes);
   // libansilove refuses an empty text too; saying so here keeps the error
   // the same whatever the library's version does.
-  if (text.empty()) throw RunError(kIllegalFunctionCall, Site::renderPicture);
+  if (text.empty()) throw RunError(kIllegalFunctionCall, picture_site::render);
   AnsiloveRun run;
   return run.render(text);
 }

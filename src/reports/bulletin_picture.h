@@ -20,13 +20,19 @@
 #include "analysis/tallies.h"
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
+#include "system/run_error.h"
 
 namespace calloscn {
+
+// The site of the run errors of drawing a picture.
+namespace picture_site {
+inline constexpr Site render{0x0005'0010};
+}  // namespace picture_site
 
 // The PNG bytes of the picture of a bulletin, which must be the bytes the
 // program writes for a bulletin with these codes: the lead-in codes at its
 // start and the closing codes before its last CR LF are not drawn.
-// RunError 7 at Site::renderPicture when the picture cannot be drawn for
+// RunError 7 at picture_site::render when the picture cannot be drawn for
 // want of memory, 5 when there is nothing to draw (no bytes at all).
 std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes);
 

@@ -16,7 +16,7 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
 #include "reports/tallies_json.h"
-#include "runctl/failure_note.h"
+#include "runctl/run_steps.h"
 
 namespace calloscn {
 

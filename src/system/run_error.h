@@ -11,31 +11,20 @@ namespace calloscn {
 
 // Where in the program a failing operation stands. The failure report shows
 // the value as two groups of four upper-case hexadecimal digits (high and low
-// half), so each operation that can fail keeps its own fixed number here.
+// half), so each operation that can fail keeps its own fixed number. Each
+// layer keeps the sites of its operations beside the code that fails there,
+// under a high half of its own, so that no two sites share a number:
+//   0001 the number rules       number_site in text/number_forms.h
+//   0002 the item reader        reader_site in text/item_reader.h
+//   0003 the text writer        here
+//   0004 the console            console_site in console/console.h
+//   0005 the bulletin pictures  picture_site in reports/bulletin_picture.h
 enum class Site : std::uint32_t {
   unknown = 0x0000'0000,
-  // Number rules.
-  roundToInteger = 0x0001'0040,
-  readNumber = 0x0001'0048,
-  toSingle = 0x0001'0050,
-  // Item reader.
-  readerOpen = 0x0002'0010,
-  readerAtEnd = 0x0002'0018,
-  readText = 0x0002'0020,
-  readInteger = 0x0002'0028,
-  readSingle = 0x0002'0030,
-  readDouble = 0x0002'0038,
-  readerByte = 0x0002'0040,
-  readerLength = 0x0002'0048,
-  readerSeek = 0x0002'0050,
   // Text writer.
   writerOpen = 0x0003'0010,
   writerWrite = 0x0003'0018,
   writerClose = 0x0003'0028,
-  // Console.
-  moveCursor = 0x0004'0010,
-  // Bulletin pictures.
-  renderPicture = 0x0005'0010,
 };
 
 // The run error numbers, each named after the message the failure report

@@ -62,4 +62,8 @@ ErrorNumber runErrorFor(int errnoValue, FileUse use) {
   }
 }
 
+void throwFileError(int errnoValue, FileUse use, Site site) {
+  throw RunError(runErrorFor(errnoValue, use), site, errnoValue);
+}
+
 }  // namespace calloscn

@@ -83,4 +83,8 @@ enum class FileUse { reading, writing };
 //   ENAMETOOLONG 64; anything else 75.
 ErrorNumber runErrorFor(int errnoValue, FileUse use);
 
+// Throws the RunError for an errno from a file call: runErrorFor's number
+// at `site`, with the errno kept for the line that explains the failure.
+[[noreturn]] void throwFileError(int errnoValue, FileUse use, Site site);
+
 }  // namespace calloscn

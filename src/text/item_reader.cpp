@@ -91,7 +91,7 @@ struct ItemReader::State {
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte, errno);
+    if (n < 0) throw RunError(kPathFileAccessError, reader_site::byte, errno);
     pos = 0;
     len = static_cast<size_t>(n);
     bufferOffset = bytesRead;
@@ -222,8 +222,8 @@ ItemReader::~ItemReader() { close(); }
 
 void ItemReader::open(std::string_view path) {
   State& s = *state_;
-  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, Site::readerOpen);
-  std::string hostName = hostPath(path, Site::readerOpen);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, reader_site::open);
+  std::string hostName = hostPath(path, reader_site::open);
   const SysCalls& sys = sysCalls();
   // Without O_NONBLOCK the opening of a named pipe would wait for a writer
   // that may never come; for a regular file the flag changes nothing.
@@ -233,7 +233,7 @@ void ItemReader::open(std::string_view path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    throw RunError(runErrorFor(error, FileUse::reading), Site::readerOpen, error);
+    throw RunError(runErrorFor(error, FileUse::reading), reader_site::open, error);
   }
   // Only a regular file is read. A directory cannot be; a pipe or a device
   // could block the run or never end it (/dev/zero is an endless run of
@@ -241,7 +241,7 @@ void ItemReader::open(std::string_view path) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     sys.close(fd);
-    throw RunError(kPathFileAccessError, Site::readerOpen);
+    throw RunError(kPathFileAccessError, reader_site::open);
   }
   if (!s.buffer) {
     s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
@@ -260,14 +260,14 @@ void ItemReader::open(std::string_view path) {
 
 bool ItemReader::atEnd() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::atEnd);
   s.settle();
   return s.peek() < 0;
 }
 
 std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::readText);
   s.settle();
   if (s.peek() < 0) return {};
   const unsigned char* start = s.buffer.get() + s.pos;
@@ -282,7 +282,7 @@ std::string ItemReader::readText() { return std::string(readTextView()); }
 
 std::string_view ItemReader::readTextView() {
   State& s = *state_;
-  const Site site = Site::readText;
+  const Site site = reader_site::readText;
   s.beginItem(site);
   if (s.buffer[s.pos] == '"') {
     ++s.pos;
@@ -313,30 +313,30 @@ auto readAtSite(Site site, Read read) {
   try {
     return read();
   } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
+    throw RunError(e.number, e.site == reader_site::byte ? e.site : site, e.systemError);
   }
 }
 
 }  // namespace
 
 std::int16_t ItemReader::readInteger() {
-  return readAtSite(Site::readInteger, [this] { return roundToInteger(state_->numberItem(Site::readInteger)); });
+  return readAtSite(reader_site::readInteger, [this] { return roundToInteger(state_->numberItem(reader_site::readInteger)); });
 }
 
 float ItemReader::readSingle() {
-  return readAtSite(Site::readSingle, [this] { return toSingle(state_->numberItem(Site::readSingle)); });
+  return readAtSite(reader_site::readSingle, [this] { return toSingle(state_->numberItem(reader_site::readSingle)); });
 }
 
 double ItemReader::readDouble() {
-  return readAtSite(Site::readDouble, [this] { return state_->numberItem(Site::readDouble); });
+  return readAtSite(reader_site::readDouble, [this] { return state_->numberItem(reader_site::readDouble); });
 }
 
 void ItemReader::checkNotShortened() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerLength);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::length);
   struct stat st;
   if (sysCalls().fstat(s.fd, &st) != 0 || st.st_size < s.bytesRead) {
-    throw RunError(kPathFileAccessError, Site::readerLength);
+    throw RunError(kPathFileAccessError, reader_site::length);
   }
 }
 
@@ -469,16 +469,16 @@ std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
 
 std::uint64_t ItemReader::settledOffset() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::atEnd);
   s.settle();
   return static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
 }
 
 void ItemReader::seekTo(std::uint64_t offset) {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerSeek);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::seek);
   const auto to = static_cast<off_t>(offset);
-  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, Site::readerSeek, errno);
+  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, reader_site::seek, errno);
   s.pos = s.len = 0;
   s.bytesRead = s.bufferOffset = to;
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;

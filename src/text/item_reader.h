@@ -12,8 +12,22 @@
 #include <vector>
 
 #include "system/file_identity.h"
+#include "system/run_error.h"
 
 namespace calloscn {
+
+// The sites of the item reader's run errors.
+namespace reader_site {
+inline constexpr Site open{0x0002'0010};
+inline constexpr Site atEnd{0x0002'0018};
+inline constexpr Site readText{0x0002'0020};
+inline constexpr Site readInteger{0x0002'0028};
+inline constexpr Site readSingle{0x0002'0030};
+inline constexpr Site readDouble{0x0002'0038};
+inline constexpr Site byte{0x0002'0040};
+inline constexpr Site length{0x0002'0048};
+inline constexpr Site seek{0x0002'0050};
+}  // namespace reader_site
 
 // The text limit: an item holds at most this many bytes, NULs not counted.
 // A longer one is refused rather than cut, so that no configuration value or
