@@ -92,7 +92,12 @@ class WatchedChild {
   void kill() {
     if (pid_ <= 0 || ended_) return;
     ::kill(pid_, SIGKILL);
-    if (waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+    waitForEnd();
+  }
+
+  // Waits until the child has ended; status() is then its wait status.
+  void waitForEnd() {
+    if (pid_ > 0 && !ended_ && waitpid(pid_, &status_, 0) == pid_) ended_ = true;
   }
 
   // The child's sleep now, or nothing while it runs or once it has ended.
