@@ -95,6 +95,11 @@ class WatchedChild {
     waitForEnd();
   }
 
+  // Sends the child sig; a child that has ended gets nothing.
+  void send(int sig) {
+    if (pid_ > 0 && !ended()) ::kill(pid_, sig);
+  }
+
   // Waits until the child has ended; status() is then its wait status.
   void waitForEnd() {
     if (pid_ > 0 && !ended_ && waitpid(pid_, &status_, 0) == pid_) ended_ = true;
