@@ -85,6 +85,7 @@ void selectGraphicRendition(Console& con, const TeletypeState& tty) {
     } else if (p == 25) {
       a &= 0x7F;
     } else if (p >= 30 && p <= 37) {
+      // A bulletin's colour sequences count the colours in ANSI's order.
       a = static_cast<std::uint8_t>((a & 0xF8) | pcColourOfAnsi(p - 30));
     } else if (p == 39) {
       a = static_cast<std::uint8_t>((a & 0xF8) | 0x07);

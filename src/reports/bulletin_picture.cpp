@@ -12,12 +12,21 @@
 #include "system/paths.h"
 #include "system/run_error.h"
 
+// A picture shows the bulletin in the standard 8 x 16 PC font (code page
+// 437) and the 16 colours of the PC's text mode. It is drawn from the
+// bulletin's own bytes, so it can never show anything the bulletin does
+// not.
+
 namespace calloscn {
 
 namespace {
 
 // The bulletin as a caller's terminal shows it: without the lead-in codes
-// at its start and the closing codes in front of its last line end.
+// at its start and the closing codes in front of its last line end, which
+// are control codes for the board's software that a caller never sees as
+// characters. Everything else is kept byte for byte, the CR LF of the
+// lead-in line too, so the first row of a picture is the lead-in line's,
+// empty, and the top border of the graph is the second.
 std::string drawnBytes(std::string_view bulletin, const CodeStrings& codes) {
   if (!codes.leadInCodes.empty() && bulletin.starts_with(codes.leadInCodes)) {
     bulletin.remove_prefix(codes.leadInCodes.size());
@@ -75,7 +84,10 @@ class AnsiloveRun {
   // The PNG of the ANSI text, drawn as a PC shows it in 80 columns: the
   // 8 x 16 font of code page 437 in cells 8 pixels wide (a VGA's ninth
   // column would make the picture 720 wide), bold as the bright colours,
-  // blinking not turned into bright backgrounds.
+  // blinking not turned into bright backgrounds. A character written in the
+  // 80th column moves the cursor to the next row at once, as on a PC's ANSI
+  // screen: the peak row, exactly 80 columns wide, wraps onto its own row
+  // and bar row 11 follows on the next.
   std::string render(std::string& text) {
     options_.columns = 80;
     options_.font = ANSILOVE_FONT_CP437;
@@ -110,6 +122,11 @@ std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes)
   return run.render(text);
 }
 
+// The name is the last component of the path as configured ("\" and "/"
+// both separate, a drive prefix such as "C:" is not part of it); its
+// extension begins at its last dot, unless that dot is its first character
+// (".BBS" gives ".BBS.png"), and a name without a dot keeps all of it
+// ("STATPLN" gives "STATPLN.png").
 std::string bulletinPicturePath(std::string_view dir, std::string_view bulletinPath) {
   std::string_view name = bulletinPath;
   name = withoutDrive(name);
@@ -132,6 +149,10 @@ void writeBulletinPicture(std::string_view dir, std::string_view bulletinPath,
   writeReportFile(path, bulletinPicture(bulletin, codes));
 }
 
+// Bulletins whose files have one name (the same file, or files of one name
+// in two directories) share one picture path, and the colour picture,
+// written second, replaces the plain one there: the colour bulletin is
+// written second too and is what a shared bulletin file holds at the end.
 void writeBulletinPictures(std::string_view dir, const ReportSettings& settings,
                            const BulletinFigures& figures, const Tallies& tallies) {
   writeBulletinPicture(dir, settings.plainBulletinPath, plainBulletinText(settings, figures, tallies),

@@ -1,20 +1,7 @@
 #pragma once
-// The one line on standard error that explains a run that did not end
-// normally. The stop screens and the failure report name only a number; a
-// nightly job's log then says nothing a sysop can act on. The line says,
-// in a sysop's words, which file it was (as configured, and as found on
-// this machine where that says more), which item of CALLOSCN.CFG names it,
-// the caller log's line and the entry's text, the value at fault, the
-// system's reason, and which reports were replaced and which kept:
-//
-//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."
-//   calloscn: BULLS\STATPLN.BBS (item 4): permission denied (run error 75); CALLOSCN.LOG was replaced, both bulletins
-//   kept
-//
-// The run sequence keeps a RunProgress as it goes (runctl/run_steps.h);
-// the exception that ended the run says the rest. A run that ends normally
-// writes nothing. A run cut short by a signal has its own line
-// (runctl/signal_note.h).
+// The one line on standard error that explains, in a sysop's words, a run
+// that did not end normally: from the RunProgress the run sequence kept and
+// the way the run ended. A run that ends normally writes nothing.
 
 #include <string>
 

@@ -61,6 +61,9 @@ std::string absoluteDirectoryOf(const std::string& host) {
   return currentDirectory() + "/" + dir;
 }
 
+// Such as:
+//   caller log C:\SF\CALLERS.LOG (item 2)
+//   callers.log (item 2, found as CALLERS.LOG)
 std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs) {
   std::string name(role);
   if (!configured.empty()) {

@@ -39,8 +39,6 @@ std::string absoluteDirectoryOf(const std::string& host);
 // A file of the board as the line names it: its role, the path as
 // configured, the item of CALLOSCN.CFG that names it, and the path as found
 // here where that says more than the configured path does.
-//   caller log C:\SF\CALLERS.LOG (item 2)
-//   callers.log (item 2, found as CALLERS.LOG)
 std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs);
 
 // A report: its path, the item that names it, and what it is. A report is

@@ -114,6 +114,10 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
   progress.reportReplaced();
+  // The outputs asked for are written after the colour bulletin and before
+  // it is shown, so that every file is in place when the final screen
+  // appears and the screen is that of a run without them; a failure to
+  // write one ends the run as the colour bulletin's own would.
   writeExtraOutputs(options.outputs, reports, figures, tallies, [&] {
     // Asked only with --json, which has the scan note what it sees.
     RunFacts facts = jsonRunFacts(tallies, *seen);
@@ -215,6 +219,10 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
+// Of the options, runStatistics takes -v, which tells at the end what the
+// scan saw; the date window that the counts are kept to, whether bad
+// entries are left out, the outputs of --json and --png, and the threads
+// and processors the scan may use. The directories of -C are the caller's.
 int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
   std::optional<RunSummary> verbose;
   if (options.verbose) verbose.emplace();

@@ -11,6 +11,13 @@
 
 #include "runctl/file_names.h"
 
+// A signal cleanup (system/signal_cleanup.h) writes the line to standard
+// error before the signal ends the process: the file in hand, the signal,
+// and the reports replaced and kept.
+//   calloscn: BULLS\STATPLN.BBS (item 4): ended by SIGTERM (terminated); CALLOSCN.LOG was replaced, both bulletins kept
+// A signal handler can build no text, so prepare() makes the line ready,
+// all but the signal's name, at each step of the run.
+
 namespace calloscn {
 namespace {
 

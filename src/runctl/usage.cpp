@@ -284,6 +284,12 @@ void readShortOptions(std::string_view arg, int argc, char** argv, int* next, Re
 
 }  // namespace
 
+// The GNU way: short options may be joined (-vC DIR, -CDIR), a long option
+// may be shortened while it stays unambiguous and takes its value after =
+// or as the next argument, and -- ends the options. The value of --json and
+// of --png may not be empty; --days is read against today in local time;
+// --help and --version are each answered only alone. Anything else wrong
+// gets a line on standard error that says what, then the usage text.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
   Reading r;
   bool optionsEnded = false;

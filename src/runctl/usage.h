@@ -41,15 +41,10 @@ struct RunOptions {
 // is not set or names no such number.
 int testProcessors();
 
-// Looks at the command line, in the GNU way: short options may be joined
-// (-vC DIR, -CDIR), a long option may be shortened while it stays
-// unambiguous and takes its value after = or as the next argument, and --
-// ends the options. The value of --json and of --png may not be empty.
-// Returns nothing when the program is to run, with options filled in
-// (--days read against today in local time). Otherwise prints what was asked (--help or --version,
-// each answered only alone) and returns 0, or for anything else prints to
-// standard error a line that says what is wrong and the usage text and
-// returns 2. No file is touched either way.
+// Reads the command line in the GNU way. Returns nothing when the program
+// is to run, with options filled in; otherwise prints what was asked
+// (--help, --version) and returns 0, or prints what is wrong and the usage
+// text to standard error and returns 2. No file is touched either way.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options);
 
 }  // namespace calloscn

@@ -20,7 +20,7 @@ constexpr int kMaxLinks = 40;
 // directory's owner or to the user following it (fs.protected_symlinks):
 // anyone could have planted it there, pointing at a file of their choice.
 // The writer follows links itself and renames onto the target it found, so
-// it keeps the same rule.
+// it keeps the same rule and refuses such a link with RunError 75 (EACCES).
 void refusePlantedLink(const std::string& link, const struct stat& linkSt) {
   struct stat dirSt;
   if (sysCalls().stat(directoryOf(link).c_str(), &dirSt) != 0)
@@ -45,6 +45,10 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A symbolic link is followed to its target, as the kernel would follow
+// it, so that the operator's link stays in place and the file it points to
+// receives the new report; at most as many links as the kernel follows. A
+// failing lstat, stat or readlink gives the error the file system answers.
 ReportTarget followLinks(std::string path) {
   const SysCalls& sys = sysCalls();
   for (int links = 0;; ++links) {

@@ -9,16 +9,9 @@
 
 namespace calloscn {
 
-// Where in the program a failing operation stands. The failure report shows
-// the value as two groups of four upper-case hexadecimal digits (high and low
-// half), so each operation that can fail keeps its own fixed number. Each
-// layer keeps the sites of its operations beside the code that fails there,
-// under a high half of its own, so that no two sites share a number:
-//   0001 the number rules       number_site in text/number_forms.h
-//   0002 the item reader        reader_site in text/item_reader.h
-//   0003 the text writer        here
-//   0004 the console            console_site in console/console.h
-//   0005 the bulletin pictures  picture_site in reports/bulletin_picture.h
+// Where in the program a failing operation stands, a fixed number for each
+// operation that the failure report shows (see siteText). Each layer keeps
+// its sites beside its code, under a high half of its own.
 enum class Site : std::uint32_t {
   unknown = 0x0000'0000,
   // Text writer.
@@ -28,9 +21,7 @@ enum class Site : std::uint32_t {
 };
 
 // The run error numbers, each named after the message the failure report
-// prints for it. They are plain int constants rather than a scoped type: a
-// RunError's number is printed in the failure report and becomes the exit
-// status, and boards' batch files test that status by its number.
+// prints for it; a RunError's number is also the run's exit status.
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,

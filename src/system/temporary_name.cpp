@@ -46,6 +46,9 @@ std::string temporaryName(pid_t process, std::string_view randomPart) {
          std::string(kTempSuffix);
 }
 
+// A name of this program holds a decimal process number from 1 to INT_MAX,
+// "-", then one or more hexadecimal digits in lower case (16 in the names
+// made now, fewer in the counted names of earlier versions).
 std::optional<pid_t> temporaryNameProcess(std::string_view name) {
   if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
   name.remove_prefix(kTempPrefix.size());

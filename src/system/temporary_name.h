@@ -19,9 +19,7 @@ std::string randomNamePart();
 std::string temporaryName(pid_t process, std::string_view randomPart);
 
 // The process that made a temporary file of this program, read from its
-// name: a decimal process number from 1 to INT_MAX, "-", then one or more
-// hexadecimal digits in lower case (16 in the names made now, fewer in the
-// counted names of earlier versions). Nothing for any other name.
+// name; nothing for any other name.
 std::optional<pid_t> temporaryNameProcess(std::string_view name);
 
 // Removes the temporary files in `directory` that a run killed outright

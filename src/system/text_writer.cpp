@@ -18,6 +18,17 @@
 #include "system/temporary_files.h"
 #include "system/temporary_name.h"
 
+// The bytes go to a temporary file beside the target, which close() flushes
+// to disk and renames over the target. If anything fails, the writer is
+// destroyed without close(), or the run is cut short by SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT, the temporary file is removed and the previous file
+// stays as it was.
+//
+// The temporary file is ".calloscn-PID-RANDOM.tmp", created for the owner
+// alone; it takes the old report's permission bits (or, for a new report,
+// those of any new file under the umask the program started with) just
+// before it replaces the target.
+
 namespace calloscn {
 
 namespace {
@@ -157,13 +168,24 @@ void TextWriter::open(std::string_view path) {
   std::string name = nameOf(target);
   struct stat dirSt;
   if (sys.stat(directory.c_str(), &dirSt) != 0) throwFileError(errno, FileUse::writing, site);
+  // A report must not be written while another object still reads or
+  // writes the same file: two writers would each rename their own copy over
+  // it and one report would silently vanish. So the writer asks the
+  // registry, for the old file above and for the new name here, and answers
+  // "File already open" instead.
   if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(kFileAlreadyOpen, site);
 
+  // A temporary file that a run killed outright left behind is removed by
+  // the next run that writes a report in its directory, when it is the
+  // running user's and its process is gone.
   removeStaleTemporaryFiles(directory);
   // A run that ends by exit() while a report is unfinished must not leave
   // the temporary file behind either.
   static const bool atExitRegistered = std::atexit(discardAtExit) == 0;
   (void)atExitRegistered;
+  // At most 16 temporary files exist at a time (RunError 67 beyond); the
+  // run writes one report at a time. A link planted by another user was
+  // refused by followLinks.
   TemporaryFile temporary = createTemporaryFile(directory, site);
   s.fd = temporary.fd;
   s.tempPath = std::move(temporary.path);

@@ -265,6 +265,14 @@ bool ItemReader::atEnd() {
   return s.peek() < 0;
 }
 
+// A plain stretch is bytes that reading item by item could meet only as
+// unquoted text items within the text limit: no double quote, NUL or
+// CTRL-Z, and a comma, CR or LF at least every 16384 bytes. Items in it
+// then end exactly at its commas, CRs and LFs, so the caller-log scan can
+// look for markers in the stretch as a whole; bytes that do not qualify
+// are read item by item. With a limit, the stretch ends at the last LF
+// before that file offset, so that the reader comes to a line start that
+// another reader of the same file begins at.
 std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::readText);
@@ -331,6 +339,9 @@ double ItemReader::readDouble() {
   return readAtSite(reader_site::readDouble, [this] { return state_->numberItem(reader_site::readDouble); });
 }
 
+// A file shorter than what was read from it was cut under the reader, as a
+// caller log rotated by copying and truncating it is, so what was read
+// need not be one file's contents.
 void ItemReader::checkNotShortened() {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::length);
@@ -362,8 +373,11 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   }
 }
 
-// The text of the line around `target`, whose line starts at lineStart
-// (see LinePlace).
+// The text of the line around `target`, whose line starts at lineStart:
+// from the line's start (or kPlaceTextBefore bytes before the place, when
+// the line starts further back) to the next CR or LF, CTRL-Z or the end of
+// the file (or kPlaceTextAfter bytes from the place), with NULs dropped as
+// the reader drops them.
 bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
   // The bytes between the line's start and the place hold no line end.
   const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
@@ -385,8 +399,12 @@ bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned c
 }
 
 // The lines that hold the bytes at `targets` (ascending), and their texts,
-// found in one pass over the file up to the last of them. A place that
-// cannot be read is nothing, and so is every one after a read that fails.
+// found in one pass over the file up to the last of them however many
+// there are. A place that cannot be read is nothing, and so is every one
+// after a read that fails. Lines are counted as the reader ends them: a
+// CR LF is one line end, and so is a lone CR or a lone LF; the line of a
+// place is 1 plus the number of line ends before it, whatever quotes or
+// commas the bytes before it hold.
 std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>& targets) {
   std::vector<std::optional<LinePlace>> places(targets.size());
   std::vector<off_t> lineStarts(targets.size());
@@ -454,6 +472,7 @@ std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
   return std::nullopt;
 }
 
+// Meant for the entries that a lenient run left out, however many.
 std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std::uint64_t>& offsets) const {
   const State& s = *state_;
   if (s.fd < 0) return std::vector<std::optional<LinePlace>>(offsets.size());
