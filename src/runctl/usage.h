@@ -30,6 +30,8 @@ struct RunOptions {
   std::optional<CalendarDay> until;
   bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
   int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
+  int waitSeconds = 300;  // --wait: how long to wait for another run on the board to end; 0: not at all
+  bool quiet = false;     // -q, --quiet (and --json -): nothing on standard output, no key waited for
   // The processors a large log is shared among; 0: those the process may
   // run on. No option sets it: only the program's tests give it, by the
   // environment variable CALLOSCN_TEST_PROCESSORS (testProcessors), so
