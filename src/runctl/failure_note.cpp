@@ -141,7 +141,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
       }
       break;
     case kPathFileAccessError:
-      if (error.site == reader_site::length) return "the file became shorter while it was read";
+      if (error.site == reader_site::length && error.systemError == 0) return "the file became shorter while it was read";
       if (error.systemError == 0) return notRegularFile(configured);
       break;
     default: break;

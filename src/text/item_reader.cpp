@@ -237,9 +237,17 @@ void ItemReader::open(std::string_view path) {
   }
   // Only a regular file is read. A directory cannot be; a pipe or a device
   // could block the run or never end it (/dev/zero is an endless run of
-  // NULs, which are dropped, so its one item would never end).
+  // NULs, which are dropped, so its one item would never end), and a
+  // terminal, such as a BBS machine's modem line, is never made the run's
+  // own (O_NOCTTY) nor read. A file that cannot be looked at keeps the
+  // system's reason.
   struct stat st;
-  if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (sys.fstat(fd, &st) != 0) {
+    const int error = errno;
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, reader_site::open, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
     sys.close(fd);
     throw RunError(kPathFileAccessError, reader_site::open);
   }
@@ -341,14 +349,15 @@ double ItemReader::readDouble() {
 
 // A file shorter than what was read from it was cut under the reader, as a
 // caller log rotated by copying and truncating it is, so what was read
-// need not be one file's contents.
+// need not be one file's contents. A file whose length cannot be found
+// (an I/O error) keeps the system's reason, so that it does not read as
+// one that became shorter.
 void ItemReader::checkNotShortened() {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::length);
   struct stat st;
-  if (sysCalls().fstat(s.fd, &st) != 0 || st.st_size < s.bytesRead) {
-    throw RunError(kPathFileAccessError, reader_site::length);
-  }
+  if (sysCalls().fstat(s.fd, &st) != 0) throw RunError(kPathFileAccessError, reader_site::length, errno);
+  if (st.st_size < s.bytesRead) throw RunError(kPathFileAccessError, reader_site::length);
 }
 
 namespace {

@@ -54,9 +54,11 @@ class ItemReader {
   ItemReader(const ItemReader&) = delete;
   ItemReader& operator=(const ItemReader&) = delete;
 
-  // Opens an existing file (configured path). RunError 52, 53, 55, 64, 67,
+  // Opens an existing file (configured path), without waiting and without
+  // taking a terminal as the process's own. RunError 52, 53, 55, 64, 67,
   // 70, 75, 76 as the file system answers; 75 also for anything but a
-  // regular file (a directory, a named pipe, a device).
+  // regular file (a directory, a named pipe, a device, a terminal), found
+  // before a byte is read.
   void open(std::string_view path);
   // True when no item is left to begin; reads at most one byte ahead.
   bool atEnd();
@@ -78,8 +80,8 @@ class ItemReader {
   // converts; the tests and the fuzzer hold the reader to the rule with it.
   double readDouble();
   // RunError 75 when the file is now shorter than the bytes already read
-  // from it (or its length cannot be found); a file that grew is fine. 52
-  // when closed.
+  // from it, or, with the system's errno, when its length cannot be found;
+  // a file that grew is fine. 52 when closed.
   void checkNotShortened();
   // Where in the file a byte of the item or stretch returned last lies;
   // nothing when `at` is not one of them, the reader is closed, or the file

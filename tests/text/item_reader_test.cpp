@@ -472,6 +472,58 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
   }
 }
 
+// A file that cannot be looked at, at the opening or when the caller log's
+// length is asked at the end of the scan, keeps the system's reason, so
+// that it is told as what it is and not as a file of the wrong kind or one
+// that became shorter.
+TEST(ItemReader, AFileThatCannotBeLookedAtKeepsTheSystemsReason) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "a,b\r\n");
+  static int looks;
+  static int failingLook;
+  struct Case {
+    int look;  // the fstat that fails with EIO, from 1
+    Site site;
+  };
+  for (const Case& c : {Case{1, reader_site::open}, Case{2, reader_site::length}}) {
+    SCOPED_TRACE(c.look);
+    SysCallsGuard guard;
+    looks = 0;
+    failingLook = c.look;
+    sysCalls().fstat = [](int fd, struct stat* st) {
+      if (++looks == failingLook) {
+        errno = EIO;
+        return -1;
+      }
+      return realSysCalls().fstat(fd, st);
+    };
+    ItemReader reader;
+    try {
+      reader.open(dir / "a.txt");
+      EXPECT_EQ(reader.readText(), "a");
+      reader.checkNotShortened();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 75);
+      EXPECT_EQ(e.site, c.site);
+      EXPECT_EQ(e.systemError, EIO);
+    }
+  }
+  // A file that did become shorter is the program's own finding.
+  ItemReader reader;
+  reader.open(dir / "a.txt");
+  EXPECT_EQ(reader.readText(), "a");
+  ASSERT_EQ(::truncate((dir / "a.txt").c_str(), 1), 0);
+  try {
+    reader.checkNotShortened();
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 75);
+    EXPECT_EQ(e.site, reader_site::length);
+    EXPECT_EQ(e.systemError, 0);
+  }
+}
+
 // Only regular files are read. A directory cannot be read; a named pipe
 // or a device could block the run at the opening or never reach its end
 // (/dev/zero is an endless stretch of NULs, which are dropped, so its one
