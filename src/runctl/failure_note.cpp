@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runctl/file_names.h"
+#include "runctl/path_refusal.h"
 #include "text/item_reader.h"
 #include "text/number_forms.h"
 #include "system/paths.h"
@@ -142,6 +143,9 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
       break;
     case kPathFileAccessError:
       if (error.site == reader_site::length && error.systemError == 0) return "the file became shorter while it was read";
+      if (use == FileUse::writing) {
+        if (std::optional<std::string> refusal = reportPathFault(error, configured)) return *refusal;
+      }
       if (error.systemError == 0) return notRegularFile(configured);
       break;
     default: break;

@@ -66,7 +66,7 @@ std::optional<pid_t> temporaryNameProcess(std::string_view name) {
   return static_cast<pid_t>(pid);
 }
 
-void removeStaleTemporaryFiles(const std::string& directory) {
+void removeStaleTemporaryFiles(const std::string& directory, uid_t owner) {
   const SysCalls& sys = sysCalls();
   DIR* listing = sys.opendir(directory.c_str());
   if (listing == nullptr) return;
@@ -76,7 +76,7 @@ void removeStaleTemporaryFiles(const std::string& directory) {
     if (!pid || kill(*pid, 0) == 0 || errno != ESRCH) continue;
     std::string path = directory + "/" + entry->d_name;
     struct stat st;
-    if (sys.lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (sys.lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner) continue;
     stale.push_back(std::move(path));
   }
   sys.closedir(listing);

@@ -23,10 +23,10 @@ std::string temporaryName(pid_t process, std::string_view randomPart);
 std::optional<pid_t> temporaryNameProcess(std::string_view name);
 
 // Removes the temporary files in `directory` that a run killed outright
-// left behind: files of this program's name, belonging to the running
-// user, whose process is gone. A file of a run still going, or of another
-// user, is left alone. Best effort: a directory that cannot be listed keeps
-// what it holds.
-void removeStaleTemporaryFiles(const std::string& directory);
+// left behind: files of this program's name, belonging to `owner` (the
+// user the reports there are written as), whose process is gone. A file of
+// a run still going, or of another user, is left alone. Best effort: a
+// directory that cannot be listed keeps what it holds.
+void removeStaleTemporaryFiles(const std::string& directory, uid_t owner);
 
 }  // namespace calloscn

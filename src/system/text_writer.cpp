@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "system/file_registry.h"
+#include "system/file_system_identity.h"
 #include "system/paths.h"
+#include "system/report_access.h"
 #include "system/report_path.h"
 #include "system/run_error.h"
 #include "system/sysio.h"
@@ -28,6 +30,13 @@
 // alone; it takes the old report's permission bits (or, for a new report,
 // those of any new file under the umask the program started with) just
 // before it replaces the target.
+//
+// A run as root writes a report whose path another user controls as that
+// user (system/report_access.h): the temporary file is created, given its
+// mode, renamed and removed with that user's file-system identity on this
+// thread, taken for each of those steps and given back after it. The
+// kernel then checks every one of them as the user's own, and the report
+// belongs to the user.
 
 namespace calloscn {
 
@@ -50,6 +59,20 @@ std::vector<TextWriter*> gUnfinished;
 
 void discardAtExit() { TextWriter::discardUnfinishedReports(); }
 
+// The file-system identity that the file work of a report is done with,
+// taken for a scope: nothing to take on for the running user's own.
+class WritingAs {
+ public:
+  explicit WritingAs(const ReportAccess& access) {
+    if (access.kind == ReportAccess::Kind::otherUser) identity_.emplace(access.uid, access.gid, access.groups);
+  }
+  // False where the identity did not take: the step must not go on as root.
+  bool held() const { return !identity_ || identity_->held(); }
+
+ private:
+  std::optional<FileSystemIdentity> identity_;
+};
+
 }  // namespace
 
 struct TextWriter::State {
@@ -61,6 +84,7 @@ struct TextWriter::State {
   std::string target;      // the file that close() replaces
   std::string tempPath;    // beside the target, in the same directory
   std::optional<struct stat> replaced;  // the file there now; nothing for a new report
+  ReportAccess access;     // as whom the files are made, renamed and removed
   std::string buffer;
   int tickets[2] = {0, 0};  // file_registry entries, 0 when unused
 
@@ -79,7 +103,10 @@ struct TextWriter::State {
   // Drops the temporary file, so the previous report stays as it was.
   void discard() {
     if (fd >= 0) sysCalls().close(fd);
-    sysCalls().unlink(tempPath.c_str());
+    {
+      const WritingAs as(access);
+      sysCalls().unlink(tempPath.c_str());
+    }
     forget();
   }
 
@@ -154,6 +181,8 @@ void TextWriter::open(std::string_view path) {
   ReportTarget report = followLinks(hostPath(path, site));
   const std::string& target = report.path;
   const std::optional<struct stat>& existing = report.existing;
+  ReportAccess access = reportAccess(report.controllers);
+  if (access.kind == ReportAccess::Kind::refused) throw RunError(kPathFileAccessError, site);
   if (existing) {
     if (!S_ISREG(existing->st_mode)) throw RunError(kPathFileAccessError, site);
     // The report will be a new file, but it is refused where the old one
@@ -175,23 +204,29 @@ void TextWriter::open(std::string_view path) {
   // "File already open" instead.
   if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(kFileAlreadyOpen, site);
 
-  // A temporary file that a run killed outright left behind is removed by
-  // the next run that writes a report in its directory, when it is the
-  // running user's and its process is gone.
-  removeStaleTemporaryFiles(directory);
   // A run that ends by exit() while a report is unfinished must not leave
   // the temporary file behind either.
   static const bool atExitRegistered = std::atexit(discardAtExit) == 0;
   (void)atExitRegistered;
-  // At most 16 temporary files exist at a time (RunError 67 beyond); the
-  // run writes one report at a time. A link planted by another user was
-  // refused by followLinks.
-  TemporaryFile temporary = createTemporaryFile(directory, site);
+  TemporaryFile temporary{-1, {}, -1};
+  {
+    const WritingAs as(access);
+    if (!as.held()) throw RunError(kPathFileAccessError, site, EPERM);
+    // A temporary file that a run killed outright left behind is removed by
+    // the next run that writes a report in its directory, when it is the
+    // writing user's and its process is gone.
+    removeStaleTemporaryFiles(directory, access.kind == ReportAccess::Kind::otherUser ? access.uid : geteuid());
+    // At most 16 temporary files exist at a time (RunError 67 beyond); the
+    // run writes one report at a time. A link planted by another user was
+    // refused by followLinks.
+    temporary = createTemporaryFile(directory, site);
+  }
   s.fd = temporary.fd;
   s.tempPath = std::move(temporary.path);
   s.place = temporary.place;
   s.target = target;
   s.replaced = existing;
+  s.access = std::move(access);
   s.buffer.reserve(kBufferSize);
   gUnfinished.push_back(this);
   s.tickets[0] = file_registry::add({dirSt.st_dev, dirSt.st_ino, name});
@@ -208,6 +243,22 @@ std::optional<FileIdentity> TextWriter::replacedFile(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<ReportAccess> TextWriter::accessFor(std::string_view path) {
+  try {
+    return reportAccess(followLinks(hostPath(path, Site::writerOpen)).controllers);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<PlantedLink> TextWriter::plantedLinkFor(std::string_view path) {
+  try {
+    return plantedLinkOn(hostPath(path, Site::writerOpen));
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
 void TextWriter::discardUnfinishedReports() noexcept {
   while (!gUnfinished.empty()) gUnfinished.back()->state_->discard();
 }
@@ -220,6 +271,8 @@ void TextWriter::close() {
   if (s.fd < 0) return;
   const SysCalls& sys = sysCalls();
   s.flush(site);
+  const WritingAs as(s.access);
+  if (!as.held()) s.fail(EPERM, site);
   s.takeFinalMode(site);
   int rc;
   do {

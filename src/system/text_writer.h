@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "system/file_identity.h"
+#include "system/report_access.h"
+#include "system/report_path.h"
 
 namespace calloscn {
 
@@ -20,8 +22,9 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers; 75
-  // also for a link that another user may have planted, 67 also while 16
-  // writers of the process are open at once.
+  // also for a link that another user may have planted and, for a run as
+  // root, for a path that more than one other user controls; 67 also while
+  // 16 writers of the process are open at once.
   void open(std::string_view path);
   // Appends the bytes as they are; a report ends its own lines.
   void write(std::string_view text);
@@ -34,6 +37,12 @@ class TextWriter {
   // report and nothing where open() would fail; open() raises that error
   // in its own place.
   static std::optional<FileIdentity> replacedFile(std::string_view path);
+
+  // As whom open() writes a report at `path`, and the link it refuses as
+  // planted there, found as open() finds them; nothing where open() fails
+  // before that, or meets no such link.
+  static std::optional<ReportAccess> accessFor(std::string_view path);
+  static std::optional<PlantedLink> plantedLinkFor(std::string_view path);
 
   // Drops the temporary files of every writer still open, leaving the
   // previous reports as they were and the writers closed. Runs by itself

@@ -1,6 +1,7 @@
 // Which files a run may replace with its reports, run through the whole
 // program: never the caller log or CALLOSCN.CFG, under any name, and never
-// a file that a link planted by another user points at.
+// a file that a link planted by another user points at, nor one that
+// another user could aim a run as root at.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -140,15 +141,20 @@ TEST(ReportTargetsTest, BulletinsMayShareAFileAndReplaceTheStatisticsLog) {
 }
 
 // ---------------------------------------------------------------------------
-// A link in a sticky directory that anyone may write to, as /tmp is. The
-// runs are root's, as root is the user such a link is laid for.
+// A link in a directory that others may write to, as /tmp is. The runs are
+// root's, as root is the user such a link is laid for; the link points at
+// root's private file. A link that another user may have planted in a
+// sticky directory is not followed; one followed in a directory that
+// another user controls is written through as that user, whom the kernel
+// then refuses root's file; a directory anyone may write without the
+// sticky bit is not written in at all.
 
 struct LinkCase {
   const char* what;
   mode_t directoryMode;
   uid_t directoryOwner;
   uid_t linkOwner;
-  bool followed;
+  std::string errors;  // empty: the link is followed and root's file replaced; "{board}" the board's path
 };
 
 TEST(ReportTargetsTest, ALinkInAStickySharedDirectoryIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
@@ -156,13 +162,24 @@ TEST(ReportTargetsTest, ALinkInAStickySharedDirectoryIsFollowedOnlyWhenItsOwnerM
   const uid_t root = 0;
   const uid_t other = testing::kUnprivilegedId;
   const uid_t third = testing::kUnprivilegedId - 1;
+  const std::string kept = "; CALLOSCN.LOG was replaced, both bulletins kept\n";
+  const std::string writtenAsOther =
+      "calloscn: shared\\PLAIN.BBS (item 4): written as nobody (uid 65534), who controls its path: permission "
+      "denied (run error 75)" + kept;
   const std::vector<LinkCase> cases = {
-      {"another user's link in root's sticky directory", 01777, root, other, false},
-      {"a third user's link in another user's sticky directory", 01777, other, third, false},
-      {"the running user's own link", 01777, other, root, true},
-      {"the directory owner's link", 01777, other, other, true},
-      {"another user's link in a shared directory without the sticky bit", 0777, root, other, true},
-      {"another user's link in a sticky directory only its group may write to", 01775, root, other, true},
+      {"another user's link in root's sticky directory", 01777, root, other,
+       "calloscn: shared\\PLAIN.BBS (item 4): {board}/shared/PLAIN.BBS is a link of nobody (uid 65534) in a sticky "
+       "directory anyone may write; it is not followed (run error 75)" + kept},
+      {"a third user's link in another user's sticky directory", 01777, other, third,
+       "calloscn: shared\\PLAIN.BBS (item 4): {board}/shared/PLAIN.BBS is a link of uid 65533 in a sticky "
+       "directory anyone may write; it is not followed (run error 75)" + kept},
+      {"root's own link in root's sticky directory", 01777, root, root, ""},
+      {"the running user's own link in another user's sticky directory", 01777, other, root, writtenAsOther},
+      {"the directory owner's link", 01777, other, other, writtenAsOther},
+      {"another user's link in a shared directory without the sticky bit", 0777, root, other,
+       "calloscn: shared\\PLAIN.BBS (item 4): not written, as anyone may write {board}/shared on its path (run "
+       "error 75)" + kept},
+      {"another user's link in a sticky directory only its group may write to", 01775, root, other, writtenAsOther},
   };
   const std::string kPrecious = "root's own file\r\n";
   for (const LinkCase& c : cases) {
@@ -187,11 +204,15 @@ TEST(ReportTargetsTest, ALinkInAStickySharedDirectoryIsFollowedOnlyWhenItsOwnerM
     EXPECT_EQ(link.st_uid, c.linkOwner) << c.what;
     EXPECT_EQ(std::filesystem::read_symlink(dir / "shared/PLAIN.BBS"), dir / "precious") << c.what;
     EXPECT_EQ(testing::temporaryFiles(dir), std::vector<std::string>{}) << c.what;
-    if (c.followed) {
+    if (c.errors.empty()) {
       EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+      EXPECT_EQ(run.errors, "") << c.what;
       EXPECT_NE(dir.read("precious").find("Bars indicate number of calls at hour"), std::string::npos) << c.what;
     } else {
+      std::string errors = c.errors;
+      if (const size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
       EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
+      EXPECT_EQ(run.errors, errors) << c.what;
       EXPECT_TRUE(showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address 0003:0010")) << c.what << "\n" << run.output;
       EXPECT_EQ(dir.read("precious"), kPrecious) << c.what;
       struct stat target {};
