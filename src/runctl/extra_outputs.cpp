@@ -1,8 +1,14 @@
 #include "runctl/extra_outputs.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
 #include "reports/bulletin_picture.h"
 #include "reports/tallies_json.h"
 #include "system/run_error.h"
+#include "system/sysio.h"
 
 // Each output is written by the report writer, as a report is: a path is
 // found as a configured one is (both "\" and "/" separate, a drive prefix
@@ -10,6 +16,22 @@
 // a failure is a run error like a report's.
 
 namespace calloscn {
+namespace {
+
+// The JSON tallies on standard output, for a pipe into another tool. A
+// reader that has gone (a broken pipe) is let go, as the screen's is; any
+// other failure to write ends the run as a failure to write the file would.
+void writeToStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = sysCalls().write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return;
+    if (n <= 0) throwFileError(n < 0 ? errno : ENOSPC, FileUse::writing, Site::writerWrite);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings) {
   std::vector<std::string> targets;
@@ -34,6 +56,10 @@ void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settin
   if (outputs.jsonPath) {
     progress.enter(RunStep::jsonTallies, *outputs.jsonPath);
     writeTalliesJson(*outputs.jsonPath, settings, tallies, jsonFacts());
+  }
+  if (outputs.jsonToStandardOutput) {
+    progress.enter(RunStep::jsonTallies, "-");
+    writeToStandardOutput(talliesJson(settings, tallies, jsonFacts()));
   }
 }
 

@@ -20,10 +20,11 @@ namespace calloscn {
 struct ExtraOutputs {
   std::optional<std::string> jsonPath;    // --json: the file of the JSON tallies
   std::optional<std::string> pictureDir;  // --png: the directory of the pictures
+  bool jsonToStandardOutput = false;      // --json -: the JSON tallies on standard output, no file
 
   // Whether the scan must note what it sees: the JSON tallies tell of
   // every speed and the span of the dates.
-  bool needObservations() const { return jsonPath.has_value(); }
+  bool needObservations() const { return jsonPath.has_value() || jsonToStandardOutput; }
 };
 
 // The paths of the files that the outputs will replace, for the check that
@@ -31,10 +32,11 @@ struct ExtraOutputs {
 // name is left out: it fails where it is written, as a report would.
 std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings);
 
-// Writes the pictures of both bulletins, then the JSON tallies, each only
-// when asked for; jsonFacts gives what the JSON tallies tell beyond the
-// counts, asked only for them. progress is told of each, for the line that
-// explains a run that ends while one is written.
+// Writes the pictures of both bulletins, then the JSON tallies (to their
+// file or to standard output), each only when asked for; jsonFacts gives
+// what the JSON tallies tell beyond the counts, asked only for them.
+// progress is told of each, for the line that explains a run that ends
+// while one is written.
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
                        const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress);
 

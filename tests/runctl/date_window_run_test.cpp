@@ -220,7 +220,7 @@ TEST(DateWindowRunTest, EntriesOutsideTheWindowAreStillChecked) {
 }
 
 // A value the window cannot take ends the program before anything is read:
-// the line that says what is wrong, the usage text, status 2, no file.
+// the line that says what is wrong, the hint to --help, status 2, no file.
 TEST(DateWindowRunTest, MalformedValuesAreRefused) {
   struct {
     std::vector<std::string> args;
@@ -239,13 +239,13 @@ TEST(DateWindowRunTest, MalformedValuesAreRefused) {
       {{"--days", "1.5"}, "option '--days' takes a whole number of days, 1 or more, not '1.5'"},
       {{"--days", "+3"}, "option '--days' takes a whole number of days, 1 or more, not '+3'"},
       {{"--days="}, "option '--days' takes a whole number of days, 1 or more, not ''"},
-      {{"--days"}, "option '--days' needs a number"},
-      {{"--since"}, "option '--since' needs a date"},
+      {{"--days"}, "option '--days' requires an argument"},
+      {{"--since"}, "option '--since' requires an argument"},
       {{"--days", "3", "--since", "2000-01-01"}, "option '--days' cannot be given with '--since' or '--until'"},
       {{"--until", "2000-01-01", "--days", "3"}, "option '--days' cannot be given with '--since' or '--until'"},
       {{"--since", "2000-01-02", "--until", "2000-01-01"},
        "the window holds no day: --since 2000-01-02 is after --until 2000-01-01"},
-      {{"--skip-bad=yes"}, "option '--skip-bad' takes no value"},
+      {{"--skip-bad=yes"}, "option '--skip-bad' doesn't allow an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -256,7 +256,7 @@ TEST(DateWindowRunTest, MalformedValuesAreRefused) {
     const ProgramRun run = runWindow(dir, c.args, "2000-01-02 12:00:00");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with("calloscn: " + c.line + "\n\nUsage: calloscn ")) << run.errors;
+    EXPECT_EQ(run.errors, "calloscn: " + c.line + "\nTry 'calloscn --help' for more information.\n");
     EXPECT_EQ(dir.names(), before);
   }
 }

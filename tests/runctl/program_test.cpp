@@ -220,12 +220,12 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
 namespace calloscn {
 namespace {
 
-// What --help prints, and what follows the complaint about a command line.
+// What --help prints.
 const std::string kUsage =
-    "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-    "                [--json=FILE] [--png=DIR] [--threads=N]\n"
-    "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-    "                [--threads=N]\n"
+    "Usage: calloscn [-qv] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+    "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
+    "       calloscn [-qv] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
+    "                [--threads=N] [--wait=SECONDS]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -243,6 +243,10 @@ const std::string kUsage =
     "  -C DIR, --directory=DIR\n"
     "           change to DIR first and run there, as if started in it; each\n"
     "           further -C is taken from the one before\n"
+    "  -q, --quiet\n"
+    "           write nothing to standard output, on a terminal too, and wait for\n"
+    "           no key; the files, the exit status and the lines on standard\n"
+    "           error are those of a run without it\n"
     "  -v, --verbose\n"
     "           when the whole caller log was read, tell at the end, on standard\n"
     "           error and below the final screen, what the run saw: the caller\n"
@@ -271,7 +275,8 @@ const std::string kUsage =
     "  --json=FILE\n"
     "           also write the counts and totals as JSON to FILE, for other tools\n"
     "           (the layout is in the manual page); FILE is found from the board's\n"
-    "           directory, as the bulletins' paths are\n"
+    "           directory, as the bulletins' paths are; a FILE of - writes them\n"
+    "           to standard output instead, for a tool such as jq, and implies -q\n"
     "  --png=DIR\n"
     "           also write a PNG picture of each bulletin into the directory DIR,\n"
     "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
@@ -280,6 +285,10 @@ const std::string kUsage =
     "           scan the caller log with at most N threads (1: with one reader from\n"
     "           start to end); by default a log of 4 MiB or more is shared among\n"
     "           all the processors the run may use. The outcome is the same\n"
+    "  --wait=SECONDS\n"
+    "           wait at most SECONDS (300 unless given; 0: not at all) for another\n"
+    "           run in the board's directory to end; then end with status 75 and\n"
+    "           write nothing\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -295,11 +304,14 @@ const std::string kUsage =
     "           FILE or --png's DIR, does not exist\n"
     "  other    the number of the run error that the failure report names\n";
 
-std::string refused(const std::string& complaint) { return "calloscn: " + complaint + "\n\n" + kUsage; }
+// A command line refused: the one line of what is wrong, then the hint.
+std::string refused(const std::string& complaint) {
+  return "calloscn: " + complaint + "\nTry 'calloscn --help' for more information.\n";
+}
 
-// Command lines that do not run: each is answered, or refused with the
-// usage text and status 2, and no file is touched. -C is only carried out
-// once the whole command line has been read.
+// Command lines that do not run: each is answered, or refused with a line
+// and the hint and status 2, and no file is touched. -C is only carried
+// out once the whole command line has been read.
 TEST(ProgramTest, CommandLineArguments) {
   struct {
     std::vector<std::string> args;
@@ -319,42 +331,46 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"-C", ".", "extra"}, 2, "", refused("unexpected argument 'extra'")},
       {{"--", "-v"}, 2, "", refused("unexpected argument '-v'")},
       {{"--help", "more"}, 2, "", refused("unexpected argument 'more'")},
-      {{"-x"}, 2, "", refused("unknown option '-x'")},
-      {{"-vx"}, 2, "", refused("unknown option '-x'")},
-      {{"-V"}, 2, "", refused("unknown option '-V'")},
-      {{"-\xc3\xa9"}, 2, "", refused("unknown option '-\xc3\xa9'")},
-      {{"--frobnicate"}, 2, "", refused("unknown option '--frobnicate'")},
-      {{"--frob=1"}, 2, "", refused("unknown option '--frob'")},
-      {{"--=x"}, 2, "", refused("unknown option '--=x'")},
-      {{"--ver"}, 2, "", refused("ambiguous option '--ver' (--verbose, --version)")},
-      {{"--d", "3"}, 2, "", refused("ambiguous option '--d' (--days, --directory)")},
-      {{"--s", "2000-01-01"}, 2, "", refused("ambiguous option '--s' (--since, --skip-bad)")},
+      {{"-x"}, 2, "", refused("invalid option -- 'x'")},
+      {{"-vx"}, 2, "", refused("invalid option -- 'x'")},
+      {{"-V"}, 2, "", refused("invalid option -- 'V'")},
+      // getopt_long names an option letter by its first byte alone.
+      {{"-\xc3\xa9"}, 2, "", refused("invalid option -- '\xc3'")},
+      {{"--frobnicate"}, 2, "", refused("unrecognized option '--frobnicate'")},
+      {{"--frob=1"}, 2, "", refused("unrecognized option '--frob=1'")},
+      // An empty name abbreviates every option.
+      {{"--=x"}, 2, "", refused("option '--=x' is ambiguous; possibilities: '--days' '--directory' '--help' "
+                                "'--json' '--png' '--quiet' '--since' '--skip-bad' '--threads' '--until' "
+                                "'--verbose' '--version' '--wait'")},
+      {{"--ver"}, 2, "", refused("option '--ver' is ambiguous; possibilities: '--verbose' '--version'")},
+      {{"--d", "3"}, 2, "", refused("option '--d' is ambiguous; possibilities: '--days' '--directory'")},
+      {{"--s", "2000-01-01"}, 2, "", refused("option '--s' is ambiguous; possibilities: '--since' '--skip-bad'")},
       {{"--help", "--skip-bad"}, 2, "", refused("'--help' is answered only alone")},
-      {{"--verbose=yes"}, 2, "", refused("option '--verbose' takes no value")},
-      {{"--help=me"}, 2, "", refused("option '--help' takes no value")},
-      {{"-C"}, 2, "", refused("option '-C' needs a directory")},
-      {{"-vC"}, 2, "", refused("option '-C' needs a directory")},
-      {{"--directory"}, 2, "", refused("option '--directory' needs a directory")},
-      {{"--json"}, 2, "", refused("option '--json' needs a file name")},
-      {{"-v", "--json"}, 2, "", refused("option '--json' needs a file name")},
-      {{"--js"}, 2, "", refused("option '--json' needs a file name")},
+      {{"--verbose=yes"}, 2, "", refused("option '--verbose' doesn't allow an argument")},
+      {{"--help=me"}, 2, "", refused("option '--help' doesn't allow an argument")},
+      {{"-C"}, 2, "", refused("option requires an argument -- 'C'")},
+      {{"-vC"}, 2, "", refused("option requires an argument -- 'C'")},
+      {{"--directory"}, 2, "", refused("option '--directory' requires an argument")},
+      {{"--json"}, 2, "", refused("option '--json' requires an argument")},
+      {{"-v", "--json"}, 2, "", refused("option '--json' requires an argument")},
+      {{"--js"}, 2, "", refused("option '--json' requires an argument")},
       {{"--json="}, 2, "", refused("option '--json' needs a file name")},
       {{"--json", ""}, 2, "", refused("option '--json' needs a file name")},
       {{"--json", "OUT.JSON", "extra"}, 2, "", refused("unexpected argument 'extra'")},
       {{"--json", "OUT.JSON", "--help"}, 2, "", refused("'--help' is answered only alone")},
-      {{"--png"}, 2, "", refused("option '--png' needs a directory")},
-      {{"--p"}, 2, "", refused("option '--png' needs a directory")},
+      {{"--png"}, 2, "", refused("option '--png' requires an argument")},
+      {{"--p"}, 2, "", refused("option '--png' requires an argument")},
       {{"--png="}, 2, "", refused("option '--png' needs a directory")},
       {{"--png", "", "-v"}, 2, "", refused("option '--png' needs a directory")},
-      {{"--png=.", "-x"}, 2, "", refused("unknown option '-x'")},
-      {{"--pngs=."}, 2, "", refused("unknown option '--pngs'")},
-      {{"--threads"}, 2, "", refused("option '--threads' needs a number")},
+      {{"--png=.", "-x"}, 2, "", refused("invalid option -- 'x'")},
+      {{"--pngs=."}, 2, "", refused("unrecognized option '--pngs=.'")},
+      {{"--threads"}, 2, "", refused("option '--threads' requires an argument")},
       {{"--threads=0"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '0'")},
       {{"--th", "-2"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '-2'")},
       {{"--threads", "two"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not 'two'")},
       {{"--threads="}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not ''")},
       {{"--threads=4", "--help"}, 2, "", refused("'--help' is answered only alone")},
-      {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
+      {{"-C", "/nonexistent", "-x"}, 2, "", refused("invalid option -- 'x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},
       {{"-vh"}, 2, "", refused("'-h' is answered only alone")},
