@@ -601,11 +601,13 @@ TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsOnlyWhy) {
       {"a caller on node 5 of 4", testing::Config{}.text(),
        kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1,
        "calloscn: CALLERS.LOG line 4: node 5, but item 3 allows 4 (stop 1); the line reads "
-       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
+       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries "
+       "out\n"},
       {"month 00 on a counted entry", testing::Config{}.text(),
        kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20,
        "calloscn: CALLERS.LOG line 4: date 00-12-95 has month 0 (stop 20); the line reads "
-       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"\n"},
+       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"; --skip-bad leaves such entries "
+       "out\n"},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;

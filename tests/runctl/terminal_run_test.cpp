@@ -273,7 +273,7 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
         {13, std::string(8, ' ') + "ERROR CAUSED BY INCORRECT NUMBER OF NODES, EITHER IN ACTUAL LOG"},
         {14, std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!"}},
        "calloscn: CALLERS.LOG line 3: node 5, but item 3 allows 4 (stop 1); the line reads \"NODE FIVE called at "
-       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\""},
+       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries out"},
       {"no configuration file, a key pressed at the prompt", nullptr, false, true, 53,
        {{2, "File not found in line No line number in module CALLOSCN at address 0002:0010"},
         {4, "Hit any key to return to system"}},
