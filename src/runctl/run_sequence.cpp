@@ -10,6 +10,7 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
+#include "runctl/board_name_warning.h"
 #include "runctl/config.h"
 #include "runctl/date_window.h"
 #include "runctl/failure_note.h"
@@ -253,9 +254,11 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
     progress.onChange = nullptr;
   }
   // After the terminal's finish, so that the lines stand below the screen:
-  // the entries left out as bad, what a verbose run saw, then, as the last
-  // word, why it did not end normally. The entries are listed only once the
-  // whole log was read, as only then are their lines known.
+  // a board name in UTF-8 once the configuration is read, the entries left
+  // out as bad, what a verbose run saw, then, as the last word, why it did
+  // not end normally. The entries are listed only once the whole log was
+  // read, as only then are their lines known.
+  if (progress.settings) writeBoardNameWarning(term, settings.bbsName);
   if (options.skipBad && progress.step > RunStep::scanning) {
     writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
   }

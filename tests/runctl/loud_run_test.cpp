@@ -27,12 +27,37 @@ struct LoudCase {
   std::vector<std::string> args;
   int status;
   std::string errors;
+  // Looks at the files the run left, when the lines are not all.
+  std::function<void(const ScratchDir&)> check = nullptr;
 };
 
 std::vector<LoudCase> loudCases() {
   return {
       {"-C with an escape sequence in the directory's name", nullptr, {"-C", "no\x1b[2Jsuch\x07"}, 2,
        "calloscn: cannot change to directory no?[2Jsuch?: No such file or directory\n"},
+      {"a board name in UTF-8",
+       [](const ScratchDir&, Config& c, std::string&) { c.bbsName = "Caf\xc3\xa9 Harbour"; },
+       {},
+       0,
+       "calloscn: warning: item 1 of CALLOSCN.CFG is UTF-8, but the bulletins read it as code page 437; convert it "
+       "with iconv -f UTF-8 -t CP437\n",
+       [](const ScratchDir& dir) {
+         // The bytes stay as they are.
+         EXPECT_NE(dir.read("PLAIN.BBS").find("Caf\xc3\xa9 Harbour"), std::string::npos);
+       }},
+      {"a board name in UTF-8, a run that stops on a node",
+       [](const ScratchDir&, Config& c, std::string& log) {
+         c.bbsName = "Caf\xc3\xa9";
+         log = logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200");
+       },
+       {},
+       1,
+       "calloscn: warning: item 1 of CALLOSCN.CFG is UTF-8, but the bulletins read it as code page 437; convert it "
+       "with iconv -f UTF-8 -t CP437\n"
+       "calloscn: CALLERS.LOG line 1: node 5, but item 3 allows 4 (stop 1); the line reads \"NODE FIVE called at "
+       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries out\n"},
+      {"a board name in code page 437", [](const ScratchDir&, Config& c, std::string&) { c.bbsName = "Caf\x82"; },
+       {}, 0, ""},
   };
 }
 
@@ -48,6 +73,7 @@ TEST(LoudRunTest, TheseLinesOnStandardError) {
     const ProgramRun run = runProgram(dir.path(), c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
+    if (c.check) c.check(dir);
   }
 }
 
