@@ -283,6 +283,41 @@ TEST(ItemReader, PlaceOfAByteItReturned) {
   }
 }
 
+// The line's own text from its start, up to kLineTextLimit (1024) bytes,
+// beside the text around the place.
+TEST(ItemReader, PlaceHoldsTheLineFromItsStart) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool stretch;
+    std::string lineText;
+    bool lineCut;
+  } cases[] = {
+      {"a short line", "one\r\nhead,the X here\r\nfour\r\n", false, "head,the X here", false},
+      {"the place far into its line", std::string(500, 'p') + "X" + std::string(300, 'q') + "\n", true,
+       std::string(500, 'p') + "X" + std::string(300, 'q'), false},
+      {"1024 bytes: whole", std::string(1000, 'p') + "X" + std::string(23, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), false},
+      {"1025 bytes: cut", std::string(1000, 'p') + "X" + std::string(24, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), true},
+      {"1024 bytes and NULs, which are not counted",
+       std::string(1000, 'p') + std::string(100, '\0') + "X" + std::string(23, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), false},
+      {"the place beyond the first 1024 bytes", std::string(3000, 'p') + "X" + std::string(10, 'q') + "\r\n", false,
+       std::string(1024, 'p'), true},
+      {"the end of the file ends the line", "a\r\nX" + std::string(2100, 'q'), true,
+       "X" + std::string(1023, 'q'), true},
+      {"CTRL-Z ends the line", "X abc\x1a rest\r\n", false, "X abc", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<LinePlace> place = placeOfX(c.bytes, c.stretch);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->lineText, c.lineText);
+    EXPECT_EQ(place->lineCut, c.lineCut);
+  }
+}
+
 TEST(ItemReader, NoPlaceForBytesItDidNotReturn) {
   TempDir dir;
   writeFile(dir / "log.txt", "a,b\r\n");
