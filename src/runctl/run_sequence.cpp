@@ -128,6 +128,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     RunFacts facts = jsonRunFacts(tallies, *seen);
     facts.window = jsonWindowOf(options);
     facts.skipped = jsonSkippedOf(filtering.leftOut);
+    facts.outsideWindow = filtering.leftOut.outsideWindow;
+    facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
   }, progress);
   showBulletin(con, term, reports.colourBulletinPath);

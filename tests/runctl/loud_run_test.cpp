@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace calloscn {
 namespace {
 
+using nlohmann::json;
 using testing::Config;
 using testing::logLine;
 using testing::ProgramRun;
@@ -42,6 +44,73 @@ const std::string kPng(
 void expectNoCalls(const ScratchDir& dir) {
   EXPECT_NE(dir.read("PLAIN.BBS").find("Harbour Light Time useage from: 0  Calls reflected in this log"),
             std::string::npos);
+}
+
+json jsonOf(const ScratchDir& dir, const std::string& name) {
+  const std::string text = dir.read(name);
+  EXPECT_FALSE(text.empty()) << name << " was not written";
+  return text.empty() ? json() : json::parse(text);
+}
+
+// A log with more bad entries than the JSON tallies list (10000): an entry
+// in the window of 1995 and one outside it, a node stop on a line longer
+// than the 1 KiB the JSON gives of it, a month 0 and a day 32 on entries
+// that a slot counts, then 9998 node stops: 10001 bad entries, on lines 3
+// to 10003.
+const std::string kLongName(1100, 'L');
+const std::string kNodeFive = logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200");
+std::string manyBadEntries() {
+  std::string log = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
+                    logLine("MARY JONES", "09", "01-01-90", " 2", " 31200") +
+                    logLine(kLongName, "10", "01-02-95", " 5", " 31200") +
+                    logLine("BAD MONTH", "10", "00-12-95", " 1", "  2400") +
+                    logLine("BAD DAY", "10", "01-32-95", " 1", "  9600");
+  for (int k = 0; k < 9998; ++k) log += kNodeFive;
+  return log;
+}
+
+// The list on standard error of that log: the first 20, then the rest.
+std::string manyBadEntriesListed() {
+  std::string list =
+      "calloscn: CALLERS.LOG line 3 left out: node 5, but item 3 allows 4; the line reads \"..." +
+      std::string(59, 'L') +
+      " called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"
+      "calloscn: CALLERS.LOG line 4 left out: date 00-12-95 has month 0; the line reads \"BAD MONTH called at "
+      "10:15:00 on 00-12-95 using Node  1 @   2400 baud\"\n"
+      "calloscn: CALLERS.LOG line 5 left out: date 01-32-95 has day 32; the line reads \"BAD DAY called at "
+      "10:15:00 on 01-32-95 using Node  1 @   9600 baud\"\n";
+  for (int line = 6; line <= 22; ++line) {
+    list += "calloscn: CALLERS.LOG line " + std::to_string(line) +
+            " left out: node 5, but item 3 allows 4; the line reads \"NODE FIVE called at 10:15:00 on 01-02-95 using "
+            "Node  5 @  31200 baud\"\n";
+  }
+  return list + "calloscn: CALLERS.LOG: 9981 more entries left out, 10001 in all\n";
+}
+
+void expectManyBadEntriesJson(const ScratchDir& dir) {
+  const json j = jsonOf(dir, "TALLIES.JSON");
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["window"], json::parse(R"({"since": "1995-01-01", "until": "1995-12-31"})"));
+  // Of 10003 entries read, one outside the window and 10001 left out as
+  // bad: one counted, and the speeds seen are those of that one.
+  EXPECT_EQ(j["entries"], json::parse(R"({"read": 10003, "counted_by_hour": 1, "accepted": 1,
+                                          "outside_window": 1, "left_out_as_bad": 10001})"));
+  EXPECT_EQ(j["speeds_seen"], json::parse(R"([{"rate": 2400, "calls": 1}])"));
+  EXPECT_EQ(j["first_date"], "1990-01-01");
+  EXPECT_EQ(j["last_date"], "1995-12-25");
+  const json& skipped = j["skipped"];
+  ASSERT_EQ(skipped.size(), 10000u);
+  EXPECT_EQ(skipped[0], (json{{"line", 3}, {"reason", "node"}, {"text", std::string(1024, 'L')}, {"cut", true}}));
+  EXPECT_EQ(skipped[1], json::parse(R"({"line": 4, "reason": "month",
+                                        "text": "BAD MONTH called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud"})"));
+  EXPECT_EQ(skipped[2], json::parse(R"({"line": 5, "reason": "day",
+                                        "text": "BAD DAY called at 10:15:00 on 01-32-95 using Node  1 @   9600 baud"})"));
+  EXPECT_EQ(skipped[9999], json::parse(R"({"line": 10002, "reason": "node",
+                                           "text": "NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud"})"));
+  int cut = 0;
+  for (const json& entry : skipped) cut += entry.contains("cut") ? 1 : 0;
+  EXPECT_EQ(cut, 1) << "only the long line is cut";
+  EXPECT_EQ(j["skipped_total"], 10001);
 }
 
 std::vector<LoudCase> loudCases() {
@@ -97,6 +166,9 @@ std::vector<LoudCase> loudCases() {
       {"a node stop", setLog(twoEntries + logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200")), {}, 1,
        "calloscn: CALLERS.LOG line 3: node 5, but item 3 allows 4 (stop 1); the line reads \"NODE FIVE called at "
        "10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries out\n"},
+      {"more bad entries than the JSON tallies list", setLog(manyBadEntries()),
+       {"--skip-bad", "--since", "1995-01-01", "--until", "1995-12-31", "--json", "TALLIES.JSON"}, 0,
+       manyBadEntriesListed(), expectManyBadEntriesJson},
       {"a date stop", setLog(logLine("BAD DAY", "10", "01-32-95", " 1", "  9600") + twoEntries), {}, 20,
        "calloscn: CALLERS.LOG line 1: date 01-32-95 has day 32 (stop 20); the line reads \"BAD DAY called at "
        "10:15:00 on 01-32-95 using Node  1 @   9600 baud\"; --skip-bad leaves such entries out\n"},
