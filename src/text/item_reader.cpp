@@ -380,15 +380,23 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
 // before the place, when the line starts further back) to the next CR or
 // LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
 // place); the line's text from its start to the same end, or to
-// kLineTextLimit bytes. NULs are dropped as the reader drops them.
+// kLineTextLimit bytes. NULs are dropped as the reader drops them. A place
+// on the line of an earlier one, sameLine, takes that one's line text: it
+// is the same, and a long line of NULs is then read once, however many
+// places it holds.
 constexpr size_t kPlaceLook = 2048;
-bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
+bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place,
+                   const LinePlace* sameLine) {
   // The bytes between the line's start and the place hold no line end.
   const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
   const off_t textEnd = target + static_cast<off_t>(kPlaceTextAfter);  // the first byte past the text
   place.cutBefore = textStart > lineStart;
   bool textDone = false;
-  bool lineDone = false;
+  bool lineDone = sameLine != nullptr;
+  if (sameLine) {
+    place.lineText = sameLine->lineText;
+    place.lineCut = sameLine->lineCut;
+  }
   for (off_t at = lineStart; !(textDone && lineDone);) {
     // The bytes between the line's text and the place's are not needed.
     if (lineDone && at < textStart) at = textStart;
@@ -461,7 +469,11 @@ std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>&
   }
   if (end == 0) settle(0);
   for (size_t k = 0; k < targets.size(); ++k) {
-    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k])) places[k].reset();
+    const bool sameLine = k > 0 && places[k - 1] && lineStarts[k - 1] == lineStarts[k];
+    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k],
+                                    sameLine ? &*places[k - 1] : nullptr)) {
+      places[k].reset();
+    }
   }
   return places;
 }

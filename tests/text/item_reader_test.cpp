@@ -397,6 +397,46 @@ TEST(ItemReader, PlacesOfManyOffsetsInOnePass) {
   EXPECT_FALSE(reader.placesOf({offsets.front()}).front().has_value()) << "closed";
 }
 
+// Many places on one line read the line's text once: a megabyte of NULs
+// at the line's start, which hold no byte of the line's text, is not read
+// again for each place.
+TEST(ItemReader, PlacesOnOneLineReadItsTextOnce) {
+  std::string bytes = std::string(1 << 20, '\0') + "a";
+  for (int k = 0; k < 3000; ++k) bytes += ",X";
+  bytes += "\r\nlast\r\n";
+  TempDir dir;
+  writeFile(dir / "log.txt", bytes);
+  ItemReader reader;
+  reader.open(dir / "log.txt");
+  std::vector<std::uint64_t> offsets;
+  while (!reader.atEnd()) {
+    const std::string_view item = reader.readTextView();
+    if (item == "X") offsets.push_back(reader.offsetOf(item.data()).value());
+  }
+  ASSERT_EQ(offsets.size(), 3000u);
+  SysCallsGuard guard;
+  static int reads;
+  reads = 0;
+  sysCalls().pread = [](int fd, void* buf, size_t count, off_t offset) {
+    ++reads;
+    return ::pread(fd, buf, count, offset);
+  };
+  const std::vector<std::optional<LinePlace>> places = reader.placesOf(offsets);
+  std::string lineText = "a";
+  while (lineText.size() < 1024) lineText += ",X";
+  lineText.resize(1024);
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(places[k].has_value());
+    EXPECT_EQ(places[k]->line, 1u);
+    EXPECT_EQ(places[k]->lineText, lineText);
+    EXPECT_TRUE(places[k]->lineCut);
+  }
+  // The line count's looks of 64 KiB, one walk of the line's start in
+  // looks of 2 KiB, and one read of each place's own text.
+  EXPECT_LE(reads, static_cast<int>(bytes.size() / 65536 + 1 + bytes.size() / 2048 + 1 + offsets.size()));
+}
+
 // The item refused as longer than the text limit is placed where it
 // begins, however far the reader got into it.
 TEST(ItemReader, PlaceOfTheRefusedItem) {
