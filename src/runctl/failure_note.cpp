@@ -23,7 +23,8 @@
 // caller log's line and the entry's text, the value at fault, the system's
 // reason, and which reports were replaced and which kept:
 //
-//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."
+//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."; --skip-bad leaves
+//   such entries out
 //   calloscn: BULLS\STATPLN.BBS (item 4): permission denied (run error 75); CALLOSCN.LOG was replaced, both bulletins
 //   kept
 //
@@ -43,6 +44,10 @@ constexpr int kLastSpeedItem = 15;
 
 // ---------------------------------------------------------------------------
 // Texts.
+
+// The end of the line for a node or date stop: a nightly run need not stop
+// at such an entry.
+constexpr std::string_view kSkipBadHint = "; --skip-bad leaves such entries out";
 
 // A value as read from a field: a whole number plainly, any other in the
 // program's own print form.
@@ -272,6 +277,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
   } else if (progress.step == RunStep::scanning && progress.scanFault.kind != ScanFault::Kind::none) {
     line += entryCause(*progress.settings, progress.scanFault, ending, glyphs);
     if (progress.scanFault.kind == ScanFault::Kind::entry) after = "; " + lineReads(progress.scanFault.place, glyphs);
+    if (!error) after += kSkipBadHint;
   } else if (progress.step == RunStep::scanning && !error) {
     // A stop whose entry could not be found again in the log.
     const Settings& settings = *progress.settings;
@@ -280,6 +286,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
                  ? ": an entry names a node above " + std::to_string(settings.nodeCount) + ", the number of item " +
                        std::to_string(kNodeCountItem)
                  : ": an entry is dated with a month below 1 or a day above 31");
+    after = kSkipBadHint;
   } else if (progress.step == RunStep::scanning && error) {
     const std::string_view log = progress.settings->callerLogPath;
     line +=

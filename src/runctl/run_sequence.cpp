@@ -10,9 +10,11 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
+#include "runctl/board_name_warning.h"
 #include "runctl/config.h"
 #include "runctl/date_window.h"
 #include "runctl/failure_note.h"
+#include "runctl/nothing_counted.h"
 #include "runctl/progress_screen.h"
 #include "runctl/filter_facts.h"
 #include "runctl/json_run_facts.h"
@@ -61,10 +63,12 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
-// What the command line asks of the scan: the filter, and what it leaves out.
+// What the command line asks of the scan: the filter, and what it leaves
+// out of the entries it reads.
 struct Filtering {
   EntryFilter filter;
   LeftOutEntries leftOut;
+  std::int64_t entriesRead = 0;
 };
 
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
@@ -88,6 +92,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   const FileIdentity callerLog =
       scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});
   progress.callerLog = callerLog;
+  filtering.entriesRead = tallies.callersSeen;
   if (summary) {
     summary->logReadToEnd = true;
     summary->tallies = tallies;
@@ -123,6 +128,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     RunFacts facts = jsonRunFacts(tallies, *seen);
     facts.window = jsonWindowOf(options);
     facts.skipped = jsonSkippedOf(filtering.leftOut);
+    facts.outsideWindow = filtering.leftOut.outsideWindow;
+    facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
   }, progress);
   showBulletin(con, term, reports.colourBulletinPath);
@@ -253,9 +260,16 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
     progress.onChange = nullptr;
   }
   // After the terminal's finish, so that the lines stand below the screen:
-  // the entries left out as bad, what a verbose run saw, then, as the last
-  // word, why it did not end normally. The entries are listed only once the
-  // whole log was read, as only then are their lines known.
+  // a board name in UTF-8 once the configuration is read, a log or window
+  // that held no entry, the entries left out as bad, what a verbose run
+  // saw, then, as the last word, why it did not end normally. The entries
+  // are counted and listed only once the whole log was read, as only then
+  // are their lines known.
+  if (progress.settings) writeBoardNameWarning(term, settings.bbsName);
+  if (progress.step > RunStep::scanning) {
+    writeNothingCountedNote(term, settings.callerLogPath,
+                            {filtering.entriesRead, filtering.leftOut.outsideWindow, options.since, options.until});
+  }
   if (options.skipBad && progress.step > RunStep::scanning) {
     writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
   }

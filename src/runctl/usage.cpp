@@ -51,7 +51,7 @@ std::string_view usageText() {
          "           ones left out as bad (only with those options), the ones counted\n"
          "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
          "           and with no speed; the earliest and the latest real date\n"
-         "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+         "           (YYYY-MM-DD) among all entries whose date is digits; every speed\n"
          "           that no slot holds, with its entries, most first; and a bulletin\n"
          "           summary line wider than 79 columns, with how much to shorten item\n"
          "           1, the board's name\n"

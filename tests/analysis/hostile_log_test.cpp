@@ -71,9 +71,12 @@ const std::string kTextTooLongReport =
 const std::string kLogRefusedReport =
     "Path/File access error in line No line number in module CALLOSCN at address 0002:0010";
 
-void expectNormalEnd(const Outcome& o, const std::string& what) {
+// The line of a run whose caller log holds no caller entry.
+const std::string kNoEntryLine = "calloscn: CALLERS.LOG: holds no caller entry; the bulletins count no calls\n";
+
+void expectNormalEnd(const Outcome& o, const std::string& what, const std::string& errors = "") {
   EXPECT_EQ(o.run.status, 0) << what << "\n" << o.run.output;
-  EXPECT_EQ(o.run.errors, "") << what;
+  EXPECT_EQ(o.run.errors, errors) << what;
   EXPECT_EQ(o.names, kBoardAfterNormalRun) << what;
 }
 
@@ -108,15 +111,18 @@ TEST(HostileLogTest, ReadsLikeItsCleanForm) {
   for (const Case& c : cases) {
     const Outcome hostile = runOnLog(c.hostile);
     const Outcome clean = runOnLog(c.clean);
-    expectNormalEnd(hostile, c.what);
-    expectNormalEnd(clean, c.what);
+    // A log whose clean form is empty holds no caller entry, and the run
+    // says so.
+    const std::string errors = c.clean.empty() ? kNoEntryLine : "";
+    expectNormalEnd(hostile, c.what, errors);
+    expectNormalEnd(clean, c.what, errors);
     EXPECT_EQ(hostile.reports, clean.reports) << c.what;
   }
 }
 
 TEST(HostileLogTest, EmptyLogGivesReportsOfZeroCalls) {
   const Outcome o = runOnLog("");
-  expectNormalEnd(o, "empty log");
+  expectNormalEnd(o, "empty log", kNoEntryLine);
   const std::string& log = o.reports.statisticsLog;
   int lines = 0;
   for (std::size_t start = 0; start < log.size(); ++lines) {

@@ -84,6 +84,7 @@ struct WindowCase {
   std::vector<int> counted;  // the entries the window holds
   // Every line of CALLOSCN.LOG that is not 0; the rest must be.
   std::vector<std::string> nonZero;
+  std::string errors = "";  // standard error
 };
 
 const std::vector<WindowCase> kWindowCases = {
@@ -155,7 +156,9 @@ const std::vector<WindowCase> kWindowCases = {
       "Calls on Friday : 1 ", "Calls on Saturday : 2 ", "12:00 to 1:00 AM : 1 ", " 5:00 to 6:00 AM : 1 ",
       " 6:00 to 7:00 AM : 1 ", " 8:00 to 9:00 AM : 1 ", "10:00 to 11:00 AM : 1 ", "11:00 to 12:00 PM : 1 ",
       " 8:00 to 9:00 PM : 1 ", "10:00 to 11:00 PM : 1 ", "11:00 to 12:00 AM : 1 "}},
-    {"a window that holds no entry", {"--since", "2001-03-02", "--until", "2068-12-30"}, "", "UTC0", {}, {}},
+    {"a window that holds no entry", {"--since", "2001-03-02", "--until", "2068-12-30"}, "", "UTC0", {}, {},
+     "calloscn: the window 2001-03-02 to 2068-12-30 holds no caller entry of CALLERS.LOG; the bulletins count no "
+     "calls\n"},
 };
 
 TEST(DateWindowRunTest, CountsOnlyTheEntriesDatedWithinTheWindow) {
@@ -168,7 +171,7 @@ TEST(DateWindowRunTest, CountsOnlyTheEntriesDatedWithinTheWindow) {
     dir.write("CALLERS.LOG", logOf(all));
     const ProgramRun run = runWindow(dir, c.args, c.clock, c.tz);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, c.errors);
 
     const std::vector<std::string> lines = linesOf(dir.read("CALLOSCN.LOG"));
     ASSERT_EQ(lines.size(), 5u + 7u + 24u);

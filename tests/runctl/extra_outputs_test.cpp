@@ -114,7 +114,11 @@ TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLo
   EXPECT_EQ(tallies["calls_by_slot"], slots);
   EXPECT_EQ(tallies["calls_by_weekday"], json(kExampleByWeekday));
   EXPECT_EQ(tallies["calls_by_hour"], json(kExampleByHour));
-  EXPECT_EQ(tallies["entries"], (json{{"read", 412}, {"counted_by_hour", 412}, {"accepted", 299}}));
+  EXPECT_EQ(tallies["entries"], (json{{"read", 412},
+                                      {"counted_by_hour", 412},
+                                      {"accepted", 299},
+                                      {"outside_window", 0},
+                                      {"left_out_as_bad", 0}}));
   // Six speeds of the log are in no slot: 31200, 57600, 21600, 38400,
   // 16800 and 300 baud, 113 calls in all.
   EXPECT_EQ(tallies["speeds_seen"], json::parse(R"([
@@ -246,7 +250,11 @@ TEST(ExtraOutputsTest, ABusyBoardsJsonHoldsTheCountsOfItsCallerLog) {
   // 9600 is in slots 2 and 4, and counts each of its calls in both; the
   // total counts each call once.
   EXPECT_EQ(tallies["entries"],
-            (json{{"read", 53824}, {"counted_by_hour", board.countedByHour}, {"accepted", 21500 + 14000 + 9000 + 77}}));
+            (json{{"read", 53824},
+                  {"counted_by_hour", board.countedByHour},
+                  {"accepted", 21500 + 14000 + 9000 + 77},
+                  {"outside_window", 0},
+                  {"left_out_as_bad", 0}}));
   EXPECT_EQ(tallies["calls_by_slot"], json::parse(R"([
       {"slot": 1, "rate": 2400, "calls": 21500},
       {"slot": 2, "rate": 9600, "calls": 14000},
@@ -294,8 +302,10 @@ TEST(ExtraOutputsTest, TheJsonTellsTheWindowAndTheEntriesLeftOut) {
   const json tallies = readJson(dir, "board/tallies.json");
   EXPECT_EQ(tallies["window"], json::parse(R"({"since": "2005-01-01", "until": "2005-12-31"})"));
   EXPECT_EQ(tallies["skipped"],
-            json::parse(R"([{"line": 3, "text": "NODE FIVE called at 10:15:00 on 03-04-05 using Node  5 @   2400 baud"},
-                            {"line": 5, "text": "BAD DATE called at 12:15:00 on 00-12-05 using Node  1 @   9600 baud"}])"));
+            json::parse(R"([{"line": 3, "reason": "node",
+                             "text": "NODE FIVE called at 10:15:00 on 03-04-05 using Node  5 @   2400 baud"},
+                            {"line": 5, "reason": "month",
+                             "text": "BAD DATE called at 12:15:00 on 00-12-05 using Node  1 @   9600 baud"}])"));
   // Of the entries in the window, 01-01-05 at 9600 and 06-30-05 at 14400.
   EXPECT_EQ(tallies["entries"]["accepted"], 2);
   const ProgramRun plain = runProgram(dir / "board", {"--json", "all.json"});

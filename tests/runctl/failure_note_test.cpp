@@ -23,8 +23,10 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "console/watched_child.h"
+#include "runctl/failure_note.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
+#include "support/current_directory.h"
 #include "system/sysio.h"
 
 namespace calloscn {
@@ -132,22 +134,24 @@ std::vector<NoteCase> noteCases() {
        [](const ScratchDir&, Config&, std::string& log) { log = repeated(kGood, 3) + kMonthZero + kGood; }, true, false,
        -1, 20,
        "calloscn: CALLERS.LOG line 4: date 00-00-00 has month 0 (stop 20); the line reads \"" + text(kMonthZero) +
-           "\"\n"},
+           "\"; --skip-bad leaves such entries out\n"},
       {"day 32 on line 3, LF lines",
        [](const ScratchDir&, Config&, std::string& log) { log = lfOnly(repeated(kGood, 2) + kDay32 + kGood); }, true,
        false, -1, 20,
-       "calloscn: CALLERS.LOG line 3: date 01-32-95 has day 32 (stop 20); the line reads \"" + text(kDay32) + "\"\n"},
+       "calloscn: CALLERS.LOG line 3: date 01-32-95 has day 32 (stop 20); the line reads \"" + text(kDay32) +
+           "\"; --skip-bad leaves such entries out\n"},
       {"node 5 on line 77",
        [](const ScratchDir&, Config&, std::string& log) { log = repeated(kGood, 76) + kNodeFive + kGood; }, true, false,
        -1, 1,
        "calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads \"" + text(kNodeFive) +
-           "\"\n"},
+           "\"; --skip-bad leaves such entries out\n"},
       {"node 5 in the second entry of line 2",
        [](const ScratchDir&, Config&, std::string& log) { log = kGood + text(kGood) + "," + kNodeFive; }, true, false,
        -1, 1,
        // The line is cut 60 characters before the entry's marker.
        "calloscn: CALLERS.LOG line 2: node 5, but item 3 allows 4 (stop 1); the line reads \"... 14:15:00 on 12-25-95 "
-       "using Node  1 @   2400 baud,NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
+       "using Node  1 @   2400 baud,NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad "
+       "leaves such entries out\n"},
       {"a line above the text limit",
        [](const ScratchDir&, Config&, std::string& log) { log = kGood + std::string(40000, 'x') + "\r\n"; }, true,
        false, -1, 5, "calloscn: CALLERS.LOG line 2: an item longer than 32767 characters (run error 5)\n"},
@@ -231,6 +235,32 @@ TEST(FailureNoteTest, ReadOnlyBulletinDirectoryIsPermissionDenied) {
   for (const NoteCase& c : noteCases()) {
     if (c.unprivileged) runNoteCase(c);
   }
+}
+
+// A stop whose entry cannot be found again in the log (it was cut or
+// replaced under the run) still names the stop, and the hint.
+TEST(FailureNoteTest, StopWhoseEntryIsNotFoundAgain) {
+  ScratchDir dir;
+  dir.write("CALLERS.LOG", kGood);
+  testing::InDirectory inBoard(dir.path());
+  Settings settings;
+  settings.callerLogPath = "CALLERS.LOG";
+  settings.nodeCount = 4;
+  RunProgress progress;
+  progress.settings = &settings;
+  progress.step = RunStep::scanning;
+  const struct {
+    RunEnding ending;
+    std::string line;
+  } cases[] = {
+      {{RunEnding::Screen::nodeStop, 1, std::nullopt},
+       "calloscn: caller log CALLERS.LOG (item 2): an entry names a node above 4, the number of item 3 (stop 1); "
+       "--skip-bad leaves such entries out\n"},
+      {{RunEnding::Screen::configPathStop, 20, std::nullopt},
+       "calloscn: caller log CALLERS.LOG (item 2): an entry is dated with a month below 1 or a day above 31 (stop "
+       "20); --skip-bad leaves such entries out\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureNote(progress, c.ending, glyphsFor("UTF-8")), c.line);
 }
 
 // A disk that is full for real gives "disk full", the system's reason; the

@@ -254,7 +254,7 @@ const std::string kUsage =
     "           ones left out as bad (only with those options), the ones counted\n"
     "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
     "           and with no speed; the earliest and the latest real date\n"
-    "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+    "           (YYYY-MM-DD) among all entries whose date is digits; every speed\n"
     "           that no slot holds, with its entries, most first; and a bulletin\n"
     "           summary line wider than 79 columns, with how much to shorten item\n"
     "           1, the board's name\n"
@@ -548,8 +548,8 @@ TEST(ProgramTest, VerboseRunTellsWhatItSaw) {
               "calloscn: counted at a configured speed          3\n"
               "calloscn: with an hour outside 0-23              2\n"
               "calloscn: with no speed (blank or 0)             1\n"
-              "calloscn: earliest date                 06-15-1994\n"
-              "calloscn: latest date                   07-04-2068\n"
+              "calloscn: earliest date                 1994-06-15\n"
+              "calloscn: latest date                   2068-07-04\n"
               "calloscn: speeds that no slot holds, most calls first:\n"
               "calloscn:    31200 baud  2 calls\n"
               "calloscn:    57600 baud  1 call\n"
@@ -597,8 +597,8 @@ TEST(ProgramTest, VerboseRunCountsManyDistinctSpeedsExactly) {
             "calloscn: counted at a configured speed          0\n"
             "calloscn: with an hour outside 0-23              0\n"
             "calloscn: with no speed (blank or 0)             0\n"
-            "calloscn: earliest date                 01-01-1995\n"
-            "calloscn: latest date                   01-01-1995\n"
+            "calloscn: earliest date                 1995-01-01\n"
+            "calloscn: latest date                   1995-01-01\n"
             "calloscn: speeds that no slot holds, most calls first:\n" +
                 speedLines);
 }
@@ -617,11 +617,13 @@ TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsOnlyWhy) {
       {"a caller on node 5 of 4", testing::Config{}.text(),
        kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1,
        "calloscn: CALLERS.LOG line 4: node 5, but item 3 allows 4 (stop 1); the line reads "
-       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
+       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries "
+       "out\n"},
       {"month 00 on a counted entry", testing::Config{}.text(),
        kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20,
        "calloscn: CALLERS.LOG line 4: date 00-12-95 has month 0 (stop 20); the line reads "
-       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"\n"},
+       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"; --skip-bad leaves such entries "
+       "out\n"},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -651,8 +653,8 @@ TEST(ProgramTest, VerboseRunTellsWhatItSawThoughAReportFails) {
             "calloscn: counted at a configured speed          2\n"
             "calloscn: with an hour outside 0-23              0\n"
             "calloscn: with no speed (blank or 0)             0\n"
-            "calloscn: earliest date                 01-01-1995\n"
-            "calloscn: latest date                   02-29-1996\n"
+            "calloscn: earliest date                 1995-01-01\n"
+            "calloscn: latest date                   1996-02-29\n"
             "calloscn: speeds that no slot holds, most calls first:\n"
             "calloscn:    31200 baud  1 call\n"
             "calloscn: NODIR\\PLAIN.BBS (item 4): directory NODIR not found (stop 76); CALLOSCN.LOG was replaced, "
