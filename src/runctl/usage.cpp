@@ -15,9 +15,9 @@ namespace calloscn {
 
 std::string_view usageText() {
   return "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-         "                [--json=FILE] [--png=DIR] [--threads=N]\n"
+         "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
          "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-         "                [--threads=N]\n"
+         "                [--threads=N] [--wait=SECONDS]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -72,6 +72,10 @@ std::string_view usageText() {
          "           scan the caller log with at most N threads (1: with one reader from\n"
          "           start to end); by default a log of 4 MiB or more is shared among\n"
          "           all the processors the run may use. The outcome is the same\n"
+         "  --wait=SECONDS\n"
+         "           while another run holds the board's lock (CALLOSCN.LCK), wait for\n"
+         "           it at most SECONDS (300 by default; 0: not at all), then end with\n"
+         "           status 75, nothing written\n"
          "  -h, --help\n"
          "           print this text\n"
          "  --version\n"
@@ -101,8 +105,9 @@ struct LongOption {
   bool notEmpty = false;
 };
 
-// --version, --json, --png, --since, --until, --days, --skip-bad and
-// --threads have no short form; their letters only stand for them here.
+// --version, --json, --png, --since, --until, --days, --skip-bad,
+// --threads and --wait have no short form; their letters only stand for
+// them here.
 constexpr LongOption kLongOptions[] = {
     {"days", 'D', "a number"},
     {"directory", 'C', "a directory"},
@@ -115,6 +120,7 @@ constexpr LongOption kLongOptions[] = {
     {"until", 'U', "a date"},
     {"verbose", 'v', {}},
     {"version", 'V', {}},
+    {"wait", 'W', "a number"},
 };
 
 // The command line read: the options, what was asked, and what is wrong.
@@ -157,6 +163,9 @@ struct Reading {
       case 'T':
         options.threads = threadsValue(writtenAs, value);
         break;
+      case 'W':
+        options.waitSeconds = waitValue(writtenAs, value);
+        break;
       default:
         if (asked == 0) {
           asked = letter;
@@ -181,6 +190,18 @@ struct Reading {
               std::string(text) + "'";
     }
     return threads;
+  }
+
+  // The value of --wait: a whole number of seconds, 0 or more.
+  int waitValue(std::string_view option, std::string_view text) {
+    int seconds = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc{} ||
+        at != text.data() + text.size()) {
+      wrong = "option '" + std::string(option) + "' takes a whole number of seconds, 0 or more, not '" +
+              std::string(text) + "'";
+    }
+    return seconds;
   }
 
   // The window once every option is read: --days gives both ends, and

@@ -223,9 +223,9 @@ namespace {
 // What --help prints, and what follows the complaint about a command line.
 const std::string kUsage =
     "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-    "                [--json=FILE] [--png=DIR] [--threads=N]\n"
+    "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
     "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-    "                [--threads=N]\n"
+    "                [--threads=N] [--wait=SECONDS]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -280,6 +280,10 @@ const std::string kUsage =
     "           scan the caller log with at most N threads (1: with one reader from\n"
     "           start to end); by default a log of 4 MiB or more is shared among\n"
     "           all the processors the run may use. The outcome is the same\n"
+    "  --wait=SECONDS\n"
+    "           while another run holds the board's lock (CALLOSCN.LCK), wait for\n"
+    "           it at most SECONDS (300 by default; 0: not at all), then end with\n"
+    "           status 75, nothing written\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -354,6 +358,15 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--threads", "two"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not 'two'")},
       {{"--threads="}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not ''")},
       {{"--threads=4", "--help"}, 2, "", refused("'--help' is answered only alone")},
+      {{"--wait"}, 2, "", refused("option '--wait' needs a number")},
+      {{"--wait=-1"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '-1'")},
+      {{"--wa", "+5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '+5'")},
+      {{"--wait", "soon"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not 'soon'")},
+      {{"--wait=1.5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '1.5'")},
+      {{"--wait="}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not ''")},
+      {{"--wait=2147483648"}, 2, "",
+       refused("option '--wait' takes a whole number of seconds, 0 or more, not '2147483648'")},
+      {{"--wait=0", "--version"}, 2, "", refused("'--version' is answered only alone")},
       {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},
