@@ -144,7 +144,11 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     std::string errors = c.errors;
     if (const std::size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
     EXPECT_EQ(run.errors, errors) << c.what;
-    EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
+    // No file is written; a board's lock file is made only beside its
+    // configuration.
+    const std::vector<std::string> expected =
+        c.config.empty() ? std::vector<std::string>{} : std::vector<std::string>{"CALLOSCN.CFG", "CALLOSCN.LCK"};
+    EXPECT_EQ(dir.names(), expected) << c.what;
   }
 }
 
