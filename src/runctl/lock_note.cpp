@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-// The lines, one for each cause:
+// The lines, one for each cause (the owner's cut short here):
 //   calloscn: CALLOSCN.LCK: held by process 4711 for 300 s; nothing was written
 //   calloscn: CALLOSCN.LCK: held by process 4711; nothing was written             (--wait 0)
 //   calloscn: CALLOSCN.LCK: a symbolic link, not a regular file; nothing was written
-//   calloscn: CALLOSCN.LCK: owned by user 65534, neither the run's user (0) nor the directory's owner (0); nothing
-//   was written
+//   calloscn: CALLOSCN.LCK: owned by user 65534, neither the run's user (0) nor the directory's owner (0); ...
 //   calloscn: CALLOSCN.LCK: mode 0644 lets other users open it; nothing was written
 //   calloscn: CALLOSCN.LCK: input/output error; nothing was written
 // Nothing of the board has been read when the lock is refused, so the line
