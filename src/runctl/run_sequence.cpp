@@ -1,6 +1,9 @@
 #include "runctl/run_sequence.h"
 
+#include <unistd.h>
+
 #include <optional>
+#include <string>
 
 #include "analysis/caller_log_scan.h"
 #include "analysis/entry_stop.h"
@@ -18,6 +21,7 @@
 #include "runctl/progress_screen.h"
 #include "runctl/filter_facts.h"
 #include "runctl/json_run_facts.h"
+#include "runctl/lock_note.h"
 #include "runctl/run_steps.h"
 #include "runctl/settings.h"
 #include "runctl/signal_note.h"
@@ -237,6 +241,7 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
   Settings settings;
   RunProgress progress;
   RunEnding ending;
+  std::string lockRefused;  // the line for a run without the board's lock; empty for one that had it
   Filtering filtering;
   filtering.filter = entryFilterOf(options.since, options.until, options.skipBad);
   if (summary) {
@@ -249,13 +254,21 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
     SignalNote signalNote(term);
     progress.onChange = [&signalNote](const RunProgress& p) { signalNote.prepare(p); };
     signalNote.prepare(progress);
-    // Held until the run has ended. A run that waits says so on a plain
-    // line, as the screen has not been drawn yet; a board operator who
-    // starts a run beside a scheduled one then knows why nothing happens.
-    const RunLock lock(kConfigFileName, [&term] {
-      term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
-    });
-    ending = runToEnd(con, term, settings, progress, summary, options, filtering);
+    // Held until the run has ended. A run that waits says so on standard
+    // error, before the screen is drawn; a board operator who starts a run
+    // beside a scheduled one then knows why nothing happens. A lock that
+    // is not had ends the run before anything is read, with the failure
+    // report and a line of its own.
+    std::optional<RunLock> lock;
+    try {
+      lock.emplace(kConfigFileName, options.waitSeconds, [&term] {
+        term.writeBelowScreen(STDERR_FILENO, "Waiting for another run of calloscn in this directory to end...\n");
+      });
+    } catch (const LockRefusal& refusal) {
+      lockRefused = lockNote(refusal);
+      ending = {RunEnding::Screen::failureReport, failureReport(con, term, refusal), refusal};
+    }
+    if (lockRefused.empty()) ending = runToEnd(con, term, settings, progress, summary, options, filtering);
     term.finish(con);
     progress.onChange = nullptr;
   }
@@ -274,6 +287,10 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
     writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
   }
   if (summary) writeVerboseSummary(term, *summary);
+  if (!lockRefused.empty()) {
+    term.writeBelowScreen(STDERR_FILENO, lockRefused);
+    return ending.status;
+  }
   writeFailureNote(term, progress, ending);
   return ending.status;
 }

@@ -60,9 +60,11 @@ Outcome runOnLog(const std::string& log, const Config& config = Config{}) {
   return o;
 }
 
-const std::vector<std::string> kBoardAfterNormalRun = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
-                                                      "PLAIN.BBS"};
+const std::vector<std::string> kBoardAfterNormalRun = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG",
+                                                      "COLOUR.BBS", "PLAIN.BBS"};
 const std::vector<std::string> kBoardUntouched = {"CALLERS.LOG", "CALLOSCN.CFG"};
+// No report written, the board's lock file made.
+const std::vector<std::string> kBoardWithoutReports = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"};
 
 // The failure reports of a text item above the limit, and of a log that
 // cannot be opened for reading.
@@ -176,7 +178,7 @@ TEST(HostileLogTest, HundredMegabyteLineIsIllegalFunctionCall) {
     EXPECT_EQ(run.errors, "calloscn: CALLERS.LOG line 1: an item longer than 32767 characters (run error 5)\n")
         << c.what;
     EXPECT_TRUE(showsLine(run, kTextTooLongReport)) << c.what << "\n" << run.output;
-    EXPECT_EQ(dir.names(), kBoardUntouched) << c.what << ": no report is written";
+    EXPECT_EQ(dir.names(), kBoardWithoutReports) << c.what << ": no report is written";
     EXPECT_LT(run.maxResidentKb, small.run.maxResidentKb + 16 * 1024)
         << c.what << ": peak memory " << run.maxResidentKb << " kB against " << small.run.maxResidentKb
         << " kB for a small log";
@@ -212,7 +214,7 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
     EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, kLogRefusedReport)) << c.what << "\n" << run.output;
-    std::vector<std::string> expected = {"CALLOSCN.CFG"};
+    std::vector<std::string> expected = {"CALLOSCN.CFG", "CALLOSCN.LCK"};
     if (c.make) expected.push_back(c.path);
     EXPECT_EQ(dir.names(), expected) << c.what << ": no report is written";
   }

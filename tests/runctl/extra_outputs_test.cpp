@@ -97,7 +97,7 @@ TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLo
   std::vector<std::string> added;
   std::set_difference(afterNames.begin(), afterNames.end(), before.begin(), before.end(), std::back_inserter(added));
   EXPECT_EQ(added, (std::vector<std::string>{"board/BULLS/STATCLR.BBS", "board/BULLS/STATPLN.BBS",
-                                             "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
+                                             "board/CALLOSCN.LCK", "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
                                              "board/pics/STATPLN.png", "board/tallies.json"}));
 
   // The statistics log: the slots', the weekdays' and the hours' counts.
@@ -367,7 +367,9 @@ TEST(ExtraOutputsTest, NoneReplacesTheCallerLogOrTheConfiguration) {
     EXPECT_EQ(run.status, 55) << c.what << "\n" << run.output;
     EXPECT_TRUE(showsLine(run, "File already open in line No line number in module CALLOSCN at address 0003:0010"))
         << c.what << "\n" << run.output;
-    EXPECT_EQ(snapshot(dir), before) << c.what << ": nothing is written";
+    auto expected = before;
+    expected["CALLOSCN.LCK"] = "";  // the board's lock file, made empty
+    EXPECT_EQ(snapshot(dir), expected) << c.what << ": nothing is written";
   }
 }
 
@@ -420,8 +422,8 @@ TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
                                      " <<<"))
           << c.what << "\n" << run.output;
     }
-    std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS", "PLAIN.BBS",
-                                         "pics"};
+    std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG",
+                                         "COLOUR.BBS",  "PLAIN.BBS",    "pics"};
     expected.insert(expected.end(), c.written.begin(), c.written.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.names(), expected) << c.what;

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,6 +25,7 @@
 #include "runctl/failure_note.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
+#include "support/board_lock.h"
 #include "support/current_directory.h"
 #include "system/sysio.h"
 
@@ -310,29 +310,29 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   ScratchDir dir;
   dir.write("CALLOSCN.CFG", Config{}.text());
   dir.write("CALLERS.LOG", kGood);
-  const int held = open((dir / "CALLOSCN.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = testing::holdBoardLock(dir.path());  // the test stands for the other run
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // the test stands for the other run
   int out[2], err[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
   testing::WatchedChild run([&]() -> int { testing::execProgram(dir.path(), out[1], err[1]); });
   close(out[1]);
   close(err[1]);
-  ASSERT_TRUE(run.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_flock; }))
+  ASSERT_TRUE(run.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_fcntl; }))
       << "the run ended without waiting for the lock: wait status " << run.status();
-  // The run said that it waits just before it did.
-  std::string output;
-  char buffer[4096];
-  while (output.find('\n') == std::string::npos) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(output, "Waiting for another run of calloscn in this directory to end...\n");
-  run.send(SIGTERM);
+  // The run said on standard error that it waits, just before it did.
   std::string errors;
+  char buffer[4096];
+  while (errors.find('\n') == std::string::npos) {
+    const ssize_t n = read(err[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    errors.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(errors, "Waiting for another run of calloscn in this directory to end...\n");
+  run.send(SIGTERM);
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<std::size_t>(n));
+  std::string output;
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
   run.waitForEnd();
   ASSERT_TRUE(run.ended());
   const int wstatus = run.status();
@@ -341,8 +341,12 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   close(held);
   ASSERT_TRUE(WIFSIGNALED(wstatus)) << "status " << wstatus;
   EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
-  EXPECT_EQ(errors, "calloscn: CALLOSCN.CFG: ended by SIGTERM (terminated)\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << "nothing written";
+  EXPECT_EQ(errors,
+            "Waiting for another run of calloscn in this directory to end...\n"
+            "calloscn: CALLOSCN.CFG: ended by SIGTERM (terminated)\n");
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"}))
+      << "nothing written";
 }
 
 }  // namespace

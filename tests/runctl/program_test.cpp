@@ -144,7 +144,11 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     std::string errors = c.errors;
     if (const std::size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
     EXPECT_EQ(run.errors, errors) << c.what;
-    EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
+    // No file is written; a board's lock file is made only beside its
+    // configuration.
+    const std::vector<std::string> expected =
+        c.config.empty() ? std::vector<std::string>{} : std::vector<std::string>{"CALLOSCN.CFG", "CALLOSCN.LCK"};
+    EXPECT_EQ(dir.names(), expected) << c.what;
   }
 }
 
@@ -286,9 +290,9 @@ const std::string kUsage =
     "           start to end); by default a log of 4 MiB or more is shared among\n"
     "           all the processors the run may use. The outcome is the same\n"
     "  --wait=SECONDS\n"
-    "           wait at most SECONDS (300 unless given; 0: not at all) for another\n"
-    "           run in the board's directory to end; then end with status 75 and\n"
-    "           write nothing\n"
+    "           while another run holds the board's lock (CALLOSCN.LCK), wait for\n"
+    "           it at most SECONDS (300 by default; 0: not at all), then end with\n"
+    "           status 75, nothing written\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -370,6 +374,13 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--threads", "two"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not 'two'")},
       {{"--threads="}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not ''")},
       {{"--threads=4", "--help"}, 2, "", refused("'--help' is answered only alone")},
+      {{"--wait"}, 2, "", refused("option '--wait' requires an argument")},
+      {{"--wait=-1"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '-1'")},
+      {{"--wa", "+5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '+5'")},
+      {{"--wait", "soon"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not 'soon'")},
+      {{"--wait=1.5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '1.5'")},
+      {{"--wait="}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not ''")},
+      {{"--wait=0", "--version"}, 2, "", refused("'--version' is answered only alone")},
       {{"-C", "/nonexistent", "-x"}, 2, "", refused("invalid option -- 'x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},

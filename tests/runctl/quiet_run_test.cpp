@@ -328,7 +328,7 @@ TEST(QuietRunTest, JsonToStandardOutputThatCannotBeWritten) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
     for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) EXPECT_TRUE(dir.exists(report)) << report;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG", "COLOUR.BBS",
                                                       "PLAIN.BBS"}));
   }
 }
