@@ -60,6 +60,14 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
     progress.clash = std::move(clash);
     throw OutputsRefused{};
   }
+  if (outputs.pictureDir) {
+    progress.extraOption = "--png";
+    progress.enter(RunStep::checkingOutputs, *outputs.pictureDir);
+    if (std::optional<std::string> fault = loadPictureLibrary()) {
+      progress.pictureLibraryFault = std::move(*fault);
+      throw RunError(kPathFileAccessError, picture_site::load);
+    }
+  }
 }
 
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,

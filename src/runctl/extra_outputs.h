@@ -45,7 +45,9 @@ struct OutputsRefused {};
 // checkOutputPath raises; progress names the output), then RunError 55 at
 // Site::writerOpen when one would be written over the caller log or
 // CALLOSCN.CFG, then OutputsRefused when one would be written over a
-// report or another output (progress.clash says which).
+// report or another output (progress.clash says which), then, with --png,
+// the picture library loaded: RunError 75 at picture_site::load when it
+// cannot be (progress.pictureLibraryFault says why).
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
                        RunProgress& progress);
 

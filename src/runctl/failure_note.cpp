@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "reports/bulletin_picture.h"
 #include "reports/report_targets.h"
 #include "runctl/file_names.h"
 #include "text/item_reader.h"
@@ -252,8 +253,11 @@ std::string refusedOutputCause(const RunProgress& progress, const RunError& erro
 }
 
 // The output of --json or --png whose check ended the run before anything
-// was read: its path, or what it would replace.
+// was read: its path, what it would replace, or the picture library.
 std::string outputCheckCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
+  if (error.site == picture_site::load) {
+    return "picture library " + hostShown(pictureLibraryPath()) + ": " + hostShown(progress.pictureLibraryFault);
+  }
   if (error.number == kFileAlreadyOpen && progress.clash) return refusedOutputCause(progress, error, glyphs);
   const NamedReport output = reportInHand(progress);
   return output.name(glyphs) + ": " + fileFault(error, output.path, FileUse::writing, glyphs);

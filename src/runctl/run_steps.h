@@ -43,6 +43,7 @@ struct RunProgress {
   std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
   std::string_view extraOption;        // while the outputs are checked: "--png" or "--json", of extraPath
   std::optional<TargetClash> clash;    // a file of the run that another would be written over
+  std::string pictureLibraryFault;     // why the picture library could not be loaded, as the loader says
   // Told of each step and each report replaced (the line for a signal is
   // made ready then).
   std::function<void(const RunProgress&)> onChange;
