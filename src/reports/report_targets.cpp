@@ -125,6 +125,7 @@ void checkOutputPath(std::string_view path) {
 }
 
 std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs) {
+  if (outputs.empty()) return std::nullopt;
   std::vector<Place> inputPlaces;
   for (const RunInput& input : inputs) inputPlaces.push_back(placeOf(input));
   for (const RunFile& output : outputs) {
@@ -139,6 +140,7 @@ std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, 
 
 std::optional<TargetClash> extraOutputOverOutput(const std::vector<RunFile>& reports,
                                                  const std::vector<RunFile>& extras) {
+  if (extras.empty()) return std::nullopt;
   std::vector<std::pair<const RunFile*, Place>> written;
   for (const RunFile& report : reports) written.emplace_back(&report, outputPlace(report.path));
   const std::size_t reportCount = written.size();
