@@ -9,12 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include "reports/bulletin_picture.h"
+#include "reports/report_targets.h"
 #include "runctl/file_names.h"
 #include "text/item_reader.h"
 #include "text/number_forms.h"
 #include "system/paths.h"
 #include "system/sysio.h"
-#include "system/text_writer.h"
 
 // The stop screens and the failure report name only a number; a nightly
 // job's log then says nothing a sysop can act on. The line says, in a
@@ -232,22 +233,39 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
   return cause;
 }
 
-// The report that would have replaced an input of the run.
-std::string refusedReportCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
-  const Settings& settings = *progress.settings;
-  const NamedReport reports[] = {statisticsLogReport(),
-                                 {settings.plainBulletinPath, kPlainBulletinItem, "plain bulletin"},
-                                 {settings.colourBulletinPath, kColourBulletinItem, "colour bulletin"}};
-  for (const auto& report : reports) {
-    const std::optional<FileIdentity> replaced = TextWriter::replacedFile(report.path);
-    if (!replaced) continue;
-    const std::string name = report.name(glyphs);
-    if (*replaced == progress.callerLog) {
-      return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
-    }
-    if (*replaced == settings.configFile) return name + ": would replace CALLOSCN.CFG";
+// An output as the line names it where it would have replaced an input: a
+// report by its path, an extra output with its option.
+std::string outputName(const RunFile& output, const GlyphTable& glyphs) {
+  switch (output.role) {
+    case RunFile::Role::statisticsLog: return statisticsLogReport().name(glyphs);
+    case RunFile::Role::plainBulletin:
+      return NamedReport{output.path, kPlainBulletinItem, "plain bulletin"}.name(glyphs);
+    case RunFile::Role::colourBulletin:
+      return NamedReport{output.path, kColourBulletinItem, "colour bulletin"}.name(glyphs);
+    default: return runFileName(output, glyphs);
   }
-  return lowerFirst(errorMessage(error.number));
+}
+
+// The output that would have replaced an input of the run.
+std::string refusedOutputCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
+  if (!progress.clash) return lowerFirst(errorMessage(error.number));
+  const TargetClash& clash = *progress.clash;
+  const std::string name = outputName(clash.output, glyphs);
+  if (clash.replaced.role == RunFile::Role::callerLog) {
+    return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
+  }
+  return name + ": would replace CALLOSCN.CFG";
+}
+
+// The output of --json or --png whose check ended the run before anything
+// was read: its path, what it would replace, or the picture library.
+std::string outputCheckCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
+  if (error.site == picture_site::load) {
+    return "picture library " + hostShown(pictureLibraryPath()) + ": " + hostShown(progress.pictureLibraryFault);
+  }
+  if (error.number == kFileAlreadyOpen && progress.clash) return refusedOutputCause(progress, error, glyphs);
+  const NamedReport output = reportInHand(progress);
+  return output.name(glyphs) + ": " + fileFault(error, output.path, FileUse::writing, glyphs);
 }
 
 }  // namespace
@@ -267,6 +285,10 @@ std::string lineReads(const LinePlace& place, const GlyphTable& glyphs) {
 
 std::string failureNote(const RunProgress& progress, const RunEnding& ending, const GlyphTable& glyphs) {
   if (ending.screen == RunEnding::Screen::none) return {};
+  if (ending.screen == RunEnding::Screen::refused && progress.clash) {
+    return "calloscn: " + runFileName(progress.clash->output, glyphs) + " would replace " +
+           runFileName(progress.clash->replaced, glyphs) + "; nothing was written\n";
+  }
   const std::optional<RunError>& error = ending.error;
   std::string line = "calloscn: ";
   std::string after;  // what follows the outcome
@@ -274,6 +296,9 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     line += error ? loadingCause(progress, *error, glyphs) : "CALLOSCN.CFG";
   } else if (progress.step == RunStep::deriving && !error) {
     line += derivingCause(*progress.settings);
+  } else if (progress.step == RunStep::checkingOutputs && error) {
+    line += outputCheckCause(progress, *error, glyphs);
+    after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step == RunStep::scanning && progress.scanFault.kind != ScanFault::Kind::none) {
     line += entryCause(*progress.settings, progress.scanFault, ending, glyphs);
     if (progress.scanFault.kind == ScanFault::Kind::entry) after = "; " + lineReads(progress.scanFault.place, glyphs);
@@ -292,7 +317,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     line +=
         fileName("caller log", log, kCallerLogItem, glyphs) + ": " + fileFault(*error, log, FileUse::reading, glyphs);
   } else if (progress.step == RunStep::checkingReports && error) {
-    line += refusedReportCause(progress, *error, glyphs);
+    line += refusedOutputCause(progress, *error, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step >= RunStep::statisticsLog && error) {
     const NamedReport report = reportInHand(progress);

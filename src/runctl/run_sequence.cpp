@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/caller_log_scan.h"
 #include "analysis/entry_stop.h"
@@ -16,6 +18,7 @@
 #include "runctl/board_name_warning.h"
 #include "runctl/config.h"
 #include "runctl/date_window.h"
+#include "runctl/extra_outputs.h"
 #include "runctl/failure_note.h"
 #include "runctl/nothing_counted.h"
 #include "runctl/progress_screen.h"
@@ -81,6 +84,9 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
               RunProgress& progress, RunSummary* summary, Filtering& filtering) {
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
+  // A mistaken --json or --png ends the run here, before the caller log is
+  // read and before the screen is drawn.
+  checkExtraOutputs(options.outputs, settings, reports, progress);
   showTitleScreen(con);
   term.show(con);
 
@@ -109,7 +115,14 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   term.show(con);
 
   progress.enter(RunStep::checkingReports);
-  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(options.outputs, reports));
+  // Checked again now that the caller log is open: one replaced since the
+  // outputs were checked may be the file of one of them.
+  std::vector<RunFile> outputs = reportFiles(reports);
+  for (RunFile& extra : extraOutputFiles(options.outputs, reports)) outputs.push_back(std::move(extra));
+  refuseOutputsOverInputs(outputs,
+                          {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, callerLog},
+                           {{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile}},
+                          progress);
 
   progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
@@ -212,6 +225,9 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
   } catch (const StopRun&) {
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
+  } catch (const OutputsRefused&) {
+    // As a command line that cannot be taken: nothing was drawn.
+    return {Screen::refused, 2, std::nullopt};
   } catch (const RunError& error) {
     switch (error.number) {
       case kPathNotFound:
