@@ -44,6 +44,8 @@
 #include <string_view>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_scan.h"
+#include "analysis/entry_stop.h"
 #include "analysis/scan_plan.h"
 #include "analysis/weekday.h"
 #include "fuzz_support.h"
@@ -54,15 +56,15 @@
 #include "text/item_reader.h"
 #include "text/number_forms.h"
 #include "system/run_error.h"
-#include "runctl/stop_run.h"
+#include "runctl/progress_screen.h"
 #include "system/sysio.h"
 
 namespace {
 
 using namespace calloscn;
 
-// How a scan ended: 0 at the end of the log, 1000 + screen for a stop, the
-// error number for a RunError.
+// How a scan ended: 0 at the end of the log, 1000 + the field for a stop,
+// the error number for a RunError.
 struct Result {
   Tallies tallies;
   int ending = 0;
@@ -78,8 +80,8 @@ Result scanWith(Scan scan) {
   Result r;
   try {
     scan(r.tallies);
-  } catch (const StopRun& stop) {
-    r.ending = 1000 + static_cast<int>(stop.screen);
+  } catch (const EntryStop& stop) {
+    r.ending = 1000 + static_cast<int>(stop.field);
   } catch (const RunError& e) {
     r.ending = e.number;
   }
@@ -100,12 +102,14 @@ void plainEntry(const ScanSettings& s, std::string_view item, std::size_t p, Tal
   const int hour = roundToInteger(readNumber(piece(item, p + 10, 2)));
   if (hour >= 0 && hour <= 23) ++t.callsByHour[static_cast<std::size_t>(hour)];
   const int node = roundToInteger(readNumber(piece(item, p + 42, 2)));
-  if (node > s.nodeCount) throw StopRun{StopScreen::node};
+  if (node > s.nodeCount) throw EntryStop{ScanFault::Field::node, static_cast<float>(node)};
   const float baud = toSingle(readNumber(piece(item, p + 47, 6)));
   if (baud == 0 || std::find(s.baudRates.begin(), s.baudRates.end(), baud) == s.baudRates.end()) return;
   const float month = toSingle(readNumber(piece(item, p + 22, 2)));
   const float day = toSingle(readNumber(piece(item, p + 25, 2)));
   const float year = yearOfPiece(readNumber(piece(item, p + 28, 2)));
+  if (!(month >= 1)) throw EntryStop{ScanFault::Field::month, month};
+  if (day > 31) throw EntryStop{ScanFault::Field::day, day};
   const Weekday weekday = weekdayOf(month, day, year);
   for (std::size_t d = 0; d < 7; ++d) {
     if (weekday.name == kDayNames[d]) ++t.callsByDay[d];
@@ -238,7 +242,7 @@ ssize_t shortRead(int, void* buf, std::size_t count) {
 struct Outcome {
   Result result;
   Site site = Site::unknown;  // a RunError's
-  Console con;
+  Console con;  // the progress as run control draws it
   ScanFault fault;
   ScanObservations seen;
   LeftOutEntries leftOut;
@@ -248,11 +252,15 @@ Outcome scanOutcome(ScanSettings s, const ScanPlan& plan, bool noting, const Ent
   s.plan = plan;
   Outcome out;
   clearScreen(out.con);
+  ProgressScreen screen(out.con, nullptr);
   try {
-    scanCallerLog(s, out.result.tallies, out.con, nullptr, noting ? &out.seen : nullptr, &out.fault, filter,
-                  filter ? &out.leftOut : nullptr);
-  } catch (const StopRun& stop) {
-    out.result.ending = 1000 + static_cast<int>(stop.screen);
+    scanCallerLog(s, out.result.tallies, screen,
+                  {.observations = noting ? &out.seen : nullptr,
+                   .fault = &out.fault,
+                   .filter = filter,
+                   .leftOut = filter ? &out.leftOut : nullptr});
+  } catch (const EntryStop& stop) {
+    out.result.ending = 1000 + static_cast<int>(stop.field);
   } catch (const RunError& e) {
     out.result.ending = e.number;
     out.site = e.site;
@@ -348,7 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result reference = scanWith([&](Tallies& t) { plainScan(scan, t); });
   Console con;
   clearScreen(con);
-  const Result scanned = scanWith([&](Tallies& t) { scanCallerLog(scan, t, con, nullptr); });
+  ProgressScreen screen(con, nullptr);
+  const Result scanned = scanWith([&](Tallies& t) { scanCallerLog(scan, t, screen); });
   if (!(scanned == reference)) std::abort();
   {
     SysCallsGuard shortReads;
@@ -357,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gOffset = 0;
     Console other;
     clearScreen(other);
-    const Result pieces = scanWith([&](Tallies& t) { scanCallerLog(scan, t, other, nullptr); });
+    ProgressScreen otherScreen(other, nullptr);
+    const Result pieces = scanWith([&](Tallies& t) { scanCallerLog(scan, t, otherScreen); });
     if (!(pieces == reference)) std::abort();
   }
 
@@ -367,8 +377,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that a slot counts, each of these once.
     Console noting;
     clearScreen(noting);
+    ProgressScreen notingScreen(noting, nullptr);
     ScanObservations seen;
-    const Result noted = scanWith([&](Tallies& t) { scanCallerLog(scan, t, noting, nullptr, &seen); });
+    const Result noted = scanWith([&](Tallies& t) { scanCallerLog(scan, t, notingScreen, {.observations = &seen}); });
     if (!(noted == reference)) std::abort();
     std::int64_t uncounted = 0;
     for (const auto& speed : seen.uncountedSpeeds) uncounted += speed.second;
@@ -389,10 +400,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool noting : {false, true}) {
       Console con;
       clearScreen(con);
+      ProgressScreen filteredScreen(con, nullptr);
       ScanObservations seen;
       LeftOutEntries leftOut;
       const Result filtered = scanWith([&](Tallies& t) {
-        scanCallerLog(scan, t, con, nullptr, noting ? &seen : nullptr, nullptr, &filter, &leftOut);
+        scanCallerLog(scan, t, filteredScreen,
+                      {.observations = noting ? &seen : nullptr, .filter = &filter, .leftOut = &leftOut});
       });
       if (!(filtered == reference)) std::abort();
       if (!(LeftOut{leftOut.outsideWindow, leftOut.badEntries} == expected)) std::abort();
@@ -407,6 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t h = hashOf(data, size);
     ScanPlan parts;
     parts.threads = 2 + static_cast<int>((h >> 8) % 3);
+    parts.processors = parts.threads;  // as many threads on any machine
     parts.fromBytes = 0;
     // Parts of a byte or two on a log of thousands of lines would only slow
     // the search: a long log is cut into no more than kMostParts.

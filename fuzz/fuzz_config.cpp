@@ -18,7 +18,9 @@
 #include "reports/statistics_log.h"
 #include "runctl/config.h"
 #include "system/run_error.h"
+#include "runctl/progress_screen.h"
 #include "runctl/stop_run.h"
+#include "analysis/entry_stop.h"
 #include "system/sysio.h"
 
 namespace {
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReportSettings reports = settings.reportSettings(codes);
     clearScreen(con);
     Tallies tallies;
-    scanCallerLog(settings.scanSettings(), tallies, con, nullptr);
+    ProgressScreen screen(con, nullptr);
+    scanCallerLog(settings.scanSettings(), tallies, screen);
     writeStatisticsLog(reports, tallies);
     const BulletinFigures figures = computeBulletinFigures(reports, tallies);
     writePlainBulletin(reports, figures, tallies);
@@ -59,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runShellCommand(con, "TYPE " + reports.colourBulletinPath);
   } catch (const RunError&) {
   } catch (const StopRun&) {
+  } catch (const EntryStop&) {
   }
   return 0;
 }

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   // board's reports.
   calloscn::RunOptions options;
   if (const std::optional<int> status = calloscn::handleArguments(argc, argv, options)) return *status;
+  options.processors = calloscn::testProcessors();
   // Before the locale is set, so that the system's reason is in the same
   // words as every other message of the program.
   if (const std::optional<int> status = calloscn::changeToDirectories(options.directories)) return *status;

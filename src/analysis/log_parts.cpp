@@ -6,9 +6,20 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/log_reading.h"
 #include "analysis/ordered_work.h"
 #include "text/stretch_reader.h"
 #include "system/usable_cores.h"
+
+// The log is cut at line starts into parts of about ScanPlan::partBytes.
+// Each thread scans a part into counts of its own, as plain stretches
+// (text/plain_stretch.h), and stops at the part's first stop or error; the
+// parts' counts are added in the order of the log, and a stop ends the scan
+// as it would there. A part that is not plain from start to end (a quote, a
+// NUL, a CTRL-Z, an overlong line) is read instead by the item reader, which
+// reads on until it stands at the start of a part again; the bytes after
+// the last line start of the log as it was opened, and any that it has
+// grown by, are the item reader's too.
 
 namespace calloscn {
 
@@ -44,7 +55,7 @@ struct PartResult {
 // each cut moved on to a line start. Once badListFull, the whole scan
 // keeps no more bad entries, and neither does the part: it only counts
 // them.
-PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std::uint64_t end, std::size_t number,
+PartResult scanPart(const ScanContext& whole, int fd, std::uint64_t partBytes, std::uint64_t end, std::size_t number,
                     const std::atomic<bool>& badListFull, const std::atomic<bool>& givenUp) {
   PartResult part;
   // The part begins at the first line start from its cut on. When none
@@ -65,19 +76,19 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
   part.begin = *begin;
   part.end = *partEnd;
 
-  const ScanContext& whole = parts.context;
   const bool keepingBad = !badListFull.load(std::memory_order_acquire);
   part.leftOut.keptAtMost = keepingBad ? static_cast<std::size_t>(kBadEntriesPerPart) : 0;
   ScanContext context(whole.settings, whole.observations ? &part.seen : nullptr, whole.filter,
                       whole.filter ? &part.leftOut : nullptr);
   StretchReader reader(fd, part.begin, part.end);
+  ScanInto into{context, part.tallies, part.badOffsets, part.atFault};
   try {
     for (;;) {
       if (givenUp.load(std::memory_order_relaxed)) return part;
       const std::optional<std::string_view> stretch = reader.next();
       if (!stretch) return part;
       if (stretch->empty()) break;
-      scanPlainStretch(*stretch, reader, context, part.tallies, part.badOffsets, part.atFault);
+      scanStretch(*stretch, reader.offsetOf(stretch->data()), into);
       if ((keepingBad && part.leftOut.badEntries > kBadEntriesPerPart) ||
           part.seen.uncountedSpeeds.size() + part.seen.countedSpeeds.size() > kSpeedsPerPart) {
         return part;
@@ -94,20 +105,20 @@ PartResult scanPart(const LogParts& parts, int fd, std::uint64_t partBytes, std:
 
 // Adds a scanned part to the whole scan's counts, progress and records,
 // and throws its failure, if it ended on one, as the whole scan would.
-void addPart(const LogParts& parts, PartResult& part) {
-  parts.tallies += part.tallies;
-  parts.context.progress.append(part.progress);
-  if (parts.context.observations) parts.context.observations->add(part.seen);
-  if (LeftOutEntries* const leftOut = parts.context.leftOut) {
+void addPart(ScanInto& into, PartResult& part) {
+  into.tallies += part.tallies;
+  into.context.progress.append(part.progress);
+  if (into.context.observations) into.context.observations->add(part.seen);
+  if (LeftOutEntries* const leftOut = into.context.leftOut) {
     leftOut->outsideWindow += part.leftOut.outsideWindow;
     leftOut->badEntries += part.leftOut.badEntries;
     for (std::size_t k = 0; k < part.leftOut.bad.size() && leftOut->bad.size() < leftOut->keptAtMost; ++k) {
       leftOut->bad.push_back(std::move(part.leftOut.bad[k]));
-      parts.badOffsets.push_back(part.badOffsets[k]);
+      into.badOffsets.push_back(part.badOffsets[k]);
     }
   }
   if (part.failure) {
-    parts.atFault = std::move(part.atFault);
+    into.atFault = std::move(part.atFault);
     std::rethrow_exception(part.failure);
   }
 }
@@ -122,33 +133,32 @@ std::uint64_t partBytesFor(const ScanPlan& plan, std::uint64_t length, int threa
 
 int partThreads(const ScanPlan& plan, std::uint64_t length) {
   if (plan.threads == 1 || length < plan.fromBytes) return 1;
-  const int cores = usableCores();
+  const int cores = plan.processors > 0 ? plan.processors : usableCores();
   int threads = std::min(plan.threads > 0 ? std::min(plan.threads, cores) : cores, kMostScanThreads);
   const std::uint64_t partCount = length / partBytesFor(plan, length, threads) + 1;
   if (partCount < static_cast<std::uint64_t>(threads)) threads = static_cast<int>(partCount);
   return threads;
 }
 
-void scanLogInParts(const LogParts& parts, int threads) {
-  ItemReader& log = parts.log;
+void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int threads) {
   const int fd = log.descriptor();
   const std::optional<std::uint64_t> end = lastLineStart(fd, log.lengthAtOpen());
   if (!end || *end == 0) {
-    parts.readItems(kNoLimit);
+    readLog(log, into, listener);
     return;
   }
-  const std::uint64_t partBytes = partBytesFor(parts.context.settings.plan, *end, threads);
+  const std::uint64_t partBytes = partBytesFor(into.context.settings.plan, *end, threads);
   const auto count = static_cast<std::size_t>((*end + partBytes - 1) / partBytes);
   // Set once the whole scan has kept every bad entry it keeps.
   std::atomic<bool> badListFull = false;
   auto noteBadListFull = [&] {
-    const LeftOutEntries* const leftOut = parts.context.leftOut;
+    const LeftOutEntries* const leftOut = into.context.leftOut;
     if (leftOut && leftOut->bad.size() >= leftOut->keptAtMost) badListFull.store(true, std::memory_order_release);
   };
   noteBadListFull();
   OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
                                [&](std::size_t number, const std::atomic<bool>& givenUp) {
-                                 return scanPart(parts, fd, partBytes, *end, number, badListFull, givenUp);
+                                 return scanPart(into.context, fd, partBytes, *end, number, badListFull, givenUp);
                                });
   std::uint64_t position = 0;  // every entry before this file offset is counted
   bool reading = false;        // the item reader stands at position, which begins no part
@@ -156,20 +166,20 @@ void scanLogInParts(const LogParts& parts, int threads) {
     PartResult part = work.take(number);
     if (part.empty) continue;
     if (!reading && part.scanned && part.begin == position) {
-      addPart(parts, part);
+      addPart(into, part);
       noteBadListFull();
       position = part.end;
-      parts.showProgress();
+      if (listener) listener->progressed(into.context.progress, into.tallies);
       continue;
     }
     if (!reading) log.seekTo(position);
-    if (parts.readItems(part.bounded ? part.end : kNoLimit)) return;
+    if (readLog(log, into, listener, part.bounded ? part.end : kNoLimit)) return;
     noteBadListFull();
     position = log.settledOffset();
     reading = !(part.bounded && position == part.end);
   }
   if (!reading) log.seekTo(position);
-  parts.readItems(kNoLimit);
+  readLog(log, into, listener);
 }
 
 }  // namespace calloscn

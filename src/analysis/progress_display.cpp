@@ -37,17 +37,6 @@ const ProgressDisplay::Form& smallForm(int value) {
   return other;
 }
 
-void putRow(Console& con, int row, int column, const char* bytes, int length) {
-  auto& cells = con.cells[static_cast<std::size_t>(row - 1)];
-  for (int i = 0; i < length && column + i <= kColumns; ++i) {
-    cells[static_cast<std::size_t>(column - 1 + i)] = Cell{static_cast<std::uint8_t>(bytes[i]), kLightGrey};
-  }
-}
-
-void putText(Console& con, int row, int column, const std::string& text) {
-  putRow(con, row, column, text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 ProgressDisplay::Form ProgressDisplay::formOf(const std::string& text) {
@@ -95,51 +84,6 @@ void ProgressDisplay::append(const ProgressDisplay& later) {
   appendRow(node, later.node);
   appendRow(hour, later.hour);
   appendRow(baud, later.baud);
-}
-
-void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& tallies) {
-  if (!progress.sawEntry) return;
-  // Row 10: the label from column 2, the count, one more blank. The count
-  // only grows, so its latest form covers every earlier one.
-  const std::string count = printForm(static_cast<long long>(tallies.callersSeen)) + " ";
-  putText(con, 10, 2, "Processing Caller:");
-  putText(con, 10, 20, count);
-  int cursorRow = 10;
-  int cursorColumn = 20 + static_cast<int>(count.size());
-
-  if (progress.sawAccepted) {
-    struct DayRow {
-      int tab;            // column reached by the tab; row 11 starts by a cursor move
-      const char* label;  // ends in column 19
-    };
-    static constexpr DayRow kDays[7] = {{2, "           Sunday:"}, {13, "Monday:"},  {12, "Tuesday:"},
-                                        {10, "Wednesday:"},          {11, "Thursday:"}, {13, "Friday:"},
-                                        {11, "Saturday:"}};
-    const std::string blanks(12, ' ');
-    for (int d = 0; d < 7; ++d) {
-      const int row = 11 + d;
-      if (d > 0) putRow(con, row, 1, blanks.data(), kDays[d].tab - 1);
-      putText(con, row, kDays[d].tab, kDays[d].label);
-      putText(con, row, 20, printForm(static_cast<long long>(tallies.callsByDay[static_cast<std::size_t>(d)])));
-    }
-    const ProgressDisplay::Row* values[3] = {&progress.node, &progress.hour, &progress.baud};
-    static constexpr const char* kLabels[3] = {"Connected to Node:", "Connected at Hour:", "Connected at Baud:"};
-    for (int i = 0; i < 3; ++i) {
-      const int row = 18 + i;
-      putRow(con, row, 1, " ", 1);
-      putText(con, row, 2, kLabels[i]);
-      char bytes[24];
-      std::memcpy(bytes, values[i]->words.data(), sizeof bytes);
-      putRow(con, row, 20, bytes, values[i]->length);
-    }
-    if (progress.lastWasAccepted) {
-      cursorRow = 21;
-      cursorColumn = 1;
-    }
-  }
-  con.row = cursorRow;
-  con.column = cursorColumn;
-  ++con.version;
 }
 
 }  // namespace calloscn

@@ -1,17 +1,13 @@
 #pragma once
-// The progress rows 10 to 20 of the scan. The display is rewritten for every
-// caller entry, which on a log of millions of entries would cost more than
-// the scan itself, so the rows are kept here and put on the console only
-// when someone may look (a frame of the renderer, the end of the scan, a
-// failure): draw() leaves the console exactly as printing every entry in
-// turn would have, older characters beyond a shorter value included.
+// The values of the scan's progress rows 10 to 20 as printing them for every
+// entry would have left them, older characters beyond a shorter value
+// included. Printing them for every entry of a log of millions would cost
+// more than the scan itself, so they are kept here and shown only when
+// someone may look (runctl/progress_screen.h).
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "analysis/tallies.h"
-#include "console/console.h"
 
 namespace calloscn {
 
@@ -49,9 +45,5 @@ struct ProgressDisplay {
   // parts show as those of the whole log would.
   void append(const ProgressDisplay& later);
 };
-
-// Puts rows 10 to 20 on the console and the cursor where printing them
-// would have left it. Nothing happens when no entry was seen.
-void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& tallies);
 
 }  // namespace calloscn

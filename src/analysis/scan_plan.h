@@ -14,9 +14,12 @@ inline constexpr int kMostScanThreads = 32;
 struct ScanPlan {
   // At most this many threads scan the log; 0: one for each processor the
   // process may run on, 1: the log is read by one reader from start to
-  // end. Never more than the processors the process may run on, nor than
-  // kMostScanThreads.
+  // end. Never more than the processors, nor than kMostScanThreads.
   int threads = 0;
+  // The processors the threads are shared among; 0: those the process may
+  // run on. Only tests give more than the machine has, so that a
+  // one-processor machine still scans in parts.
+  int processors = 0;
   // A log shorter than this is read by one reader: below it starting the
   // threads costs about what they save (a run on 2 MiB takes as long
   // either way, one on 4 MiB is 7 % faster with them, on 8 MiB 19 %).

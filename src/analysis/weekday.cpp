@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "text/number_forms.h"
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 
@@ -25,9 +24,9 @@ float yearOfPiece(double piece) { return single(piece + centuryOfYearPiece(piece
 namespace {
 constexpr int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// weekdayOfWholeDate's arithmetic, without its checks, so that the table
-// below can be made when the program is compiled.
-constexpr int weekdayOfCheckedDate(int month, int day, int year) {
+// weekdayOfWholeDate's arithmetic, constexpr so that the table below is
+// made when the program is compiled.
+constexpr int weekdayOfDate(int month, int day, int year) {
   const int adjustedMonth = month > 2 ? month - 2 : month + 10;
   const int adjustedYear = month > 2 ? year : year - 1;
   const int century = floorDiv(adjustedYear, 100);
@@ -38,10 +37,7 @@ constexpr int weekdayOfCheckedDate(int month, int day, int year) {
 }
 }  // namespace
 
-int weekdayOfWholeDate(int month, int day, int year) {
-  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
-  return weekdayOfCheckedDate(month, day, year);
-}
+int weekdayOfWholeDate(int month, int day, int year) { return weekdayOfDate(month, day, year); }
 
 constinit const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
   std::array<std::array<std::uint8_t, 100>, 100> t{};
@@ -49,16 +45,13 @@ constinit const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekda
     for (int piece = 0; piece <= 99; ++piece) {
       const int year = centuryOfYearPiece(piece) + piece;
       t[static_cast<std::size_t>(month)][static_cast<std::size_t>(piece)] =
-          static_cast<std::uint8_t>(weekdayOfCheckedDate(month, 0, year));
+          static_cast<std::uint8_t>(weekdayOfDate(month, 0, year));
     }
   }
   return t;
 }();
 
 Weekday weekdayOf(float month, float day, float year) {
-  if (!(month >= 1)) throw StopRun{StopScreen::configPath};
-  if (day > 31) throw StopRun{StopScreen::configPath};
-
   float adjustedMonth;
   float adjustedYear;
   if (month > 2) {

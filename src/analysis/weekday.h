@@ -1,13 +1,12 @@
 #pragma once
 // The weekday of a caller entry's date, by a closed formula in single
-// precision with a floor function. It also makes the only checks on a date:
-// a month below 1 or a day above 31 stops the run.
+// precision with a floor function. The formula is asked only of a date that
+// the entry rule accepted (analysis/entry_rule.h): a month of 1 or more and
+// a day of 31 or less.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 
@@ -16,12 +15,11 @@ struct Weekday {
   std::string_view name;  // up to 3 characters of "SunMonTueWedThuFriSat"
 };
 
-// Throws StopRun (configuration-and-path screen) for month < 1 or day > 31.
 Weekday weekdayOf(float month, float day, float year);
 
 // The same for a date of whole numbers, in integer arithmetic, which gives
 // exactly the single-precision result since every step stays a whole
-// number; returns the weekday 0 ... 6. Throws StopRun as weekdayOf does.
+// number; returns the weekday 0 ... 6.
 int weekdayOfWholeDate(int month, int day, int year);
 
 // The century of a two-character year piece read as a number: 2000 for
@@ -42,9 +40,8 @@ float yearOfPiece(double piece);
 extern const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays;
 
 // The same as weekdayOfWholeDate for the whole-number pieces of a date as
-// most logs write them: month 0 ... 99, day 0 ... 99, a year piece 0 ... 99.
+// most logs write them: month 1 ... 99, day 0 ... 31, a year piece 0 ... 99.
 inline int weekdayOfPlainDate(int month, int day, int yearPiece) {
-  if (month < 1 || day > 31) throw StopRun{StopScreen::configPath};
   return (kMonthStartWeekdays[static_cast<std::size_t>(month)][static_cast<std::size_t>(yearPiece)] + day) % 7;
 }
 

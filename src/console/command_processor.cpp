@@ -73,6 +73,9 @@ void typeFile(Console& con, std::string_view configured) {
 
 }  // namespace
 
+// "CLS" clears all 25 rows and homes the cursor; "TYPE " followed by a path
+// copies that file's bytes to the console (CTRL-Z ends the file). A command
+// that leaves the cursor on row 25 is followed by a line end.
 void runShellCommand(Console& con, std::string_view command) {
   std::size_t blank = command.find(' ');
   std::string_view verb = command.substr(0, blank);

@@ -9,13 +9,10 @@
 
 namespace calloscn {
 
-// Runs one command line on the console and returns when it is done. "CLS"
-// clears all 25 rows and homes the cursor; "TYPE " followed by a path copies
-// that file's bytes to the console as a console with an ANSI driver shows
-// them (CTRL-Z ends the file). A missing or unreadable file, or an unknown
-// command, prints a short message of the processor's own; nothing is raised.
-// Afterwards the cursor is on row 24 at the latest (a line end when the
-// command left it on row 25).
+// Runs one command line ("CLS" or "TYPE path") on the console; a file that
+// cannot be shown, or an unknown command, prints a short message of the
+// processor's own and raises nothing. Afterwards the cursor is on row 24 at
+// the latest.
 void runShellCommand(Console& con, std::string_view command);
 
 }  // namespace calloscn

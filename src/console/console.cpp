@@ -85,6 +85,7 @@ void selectGraphicRendition(Console& con, const TeletypeState& tty) {
     } else if (p == 25) {
       a &= 0x7F;
     } else if (p >= 30 && p <= 37) {
+      // A bulletin's colour sequences count the colours in ANSI's order.
       a = static_cast<std::uint8_t>((a & 0xF8) | pcColourOfAnsi(p - 30));
     } else if (p == 39) {
       a = static_cast<std::uint8_t>((a & 0xF8) | 0x07);
@@ -176,7 +177,7 @@ void plainByte(Console& con, TeletypeState& tty, std::uint8_t b) {
 
 void moveCursor(Console& con, int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    throw RunError(kIllegalFunctionCall, Site::moveCursor);
+    throw RunError(kIllegalFunctionCall, console_site::moveCursor);
   }
   con.row = row;
   con.column = column;

@@ -10,7 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "system/run_error.h"
+
 namespace calloscn {
+
+// The site of the console's run error: a cursor moved off the screen.
+namespace console_site {
+inline constexpr Site moveCursor{0x0004'0010};
+}  // namespace console_site
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;

@@ -15,8 +15,9 @@ namespace calloscn {
 namespace {
 
 // One tick of the PC timer: its 1193182 Hz clock divided by 65536, about
-// 18.2 ticks a second. The board's operators set the pause in seconds as
-// the PC counted them, in whole ticks.
+// 18.2 ticks a second. The waits count these ticks, as the board's
+// operators know the pause's length: they set it in seconds as the PC
+// counted them, in whole ticks.
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 // The 0.2 of 18.2 ticks a second is counted as one tick for each five
 // seconds, rounded to the nearest.
@@ -57,6 +58,9 @@ Keyboard::Keyboard(int input, TerminalRestore* restore) : input_(input), restore
 
 Keyboard::~Keyboard() { leaveRaw(); }
 
+// Keys are neither echoed nor held back for line editing, so that a key
+// pressed during the one pause of the run ends it at once and leaves no
+// letter on the screen; the modes from before are set again at the end.
 void Keyboard::enterRaw() {
   if (!haveSaved_ || raw_) return;
   termios t = saved_;

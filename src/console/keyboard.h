@@ -1,9 +1,7 @@
 #pragma once
-// The keyboard of a terminal. While the program runs, keys are neither
-// echoed nor held back for line editing, so that a key pressed during the
-// one pause of the run ends it at once and leaves no letter on the screen;
-// the modes from before are set again at the end. The waits count the ticks
-// of the PC's timer, as the board's operators know the pause's length.
+// The keyboard of a terminal, its keys neither echoed nor held back for
+// line editing while the program runs, and the waits for a key, timed in
+// ticks of the PC's timer.
 
 #include <termios.h>
 

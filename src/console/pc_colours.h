@@ -1,17 +1,13 @@
 #pragma once
-// The eight colours of the PC's text attribute and of ANSI's SGR sequences
-// are the same colours in another order. The PC counts blue as bit 0 and red
-// as bit 2 (black, blue, green, cyan, red, magenta, brown, light grey); ANSI
-// counts red as bit 0 and blue as bit 2 (black, red, green, yellow, blue,
-// magenta, cyan, white). Swapping the two bits turns either order into the
-// other, so one table serves both ways: reading a bulletin's colour
-// sequences into the console, and writing the console's colours to the
-// terminal.
+// The eight colours of the PC's text attribute and of ANSI's SGR sequences,
+// the same colours in orders that swap two bits, one table for either way.
 
 namespace calloscn {
 
 // kPcAnsiColours[i] is the ANSI number of PC colour i, and the PC number of
-// ANSI colour i.
+// ANSI colour i: the PC counts blue as bit 0 and red as bit 2 (black, blue,
+// green, cyan, red, magenta, brown, light grey), ANSI the other way round
+// (black, red, green, yellow, blue, magenta, cyan, white).
 inline constexpr int kPcAnsiColours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The ANSI colour number (0 to 7) of PC colour pc (0 to 7).

@@ -5,6 +5,10 @@
 
 #include "console/pc_colours.h"
 
+// Only the cells that changed since the last screen are drawn, in the
+// terminal's character set, with colours as SGR sequences. The renderer
+// knows nothing of descriptors or the window.
+
 namespace calloscn {
 namespace {
 
@@ -34,6 +38,7 @@ std::string sgrFor(std::uint8_t attr) {
   if (attr & kBlink) s += ";5";
   int fg = attr & 0x07;
   int bg = (attr >> 4) & 0x07;
+  // The terminal counts the console's PC colours in ANSI's order.
   if (fg != 7) s += ";3" + std::to_string(ansiColourOfPc(fg));
   if (bg != 0) s += ";4" + std::to_string(ansiColourOfPc(bg));
   s += 'm';
@@ -50,6 +55,7 @@ std::string renderScreen(DrawnScreen& drawn, const Console& con, WindowSize wind
   std::string out;
   const int rows = std::min(window.rows, kRows);
   const int columns = std::min(window.columns, kColumns);
+  // The cursor is hidden while cells are drawn.
   bool hidden = false;
   auto hide = [&] {
     if (!hidden) out += kHideCursor;

@@ -1,9 +1,6 @@
 #pragma once
 // Turns the in-memory console into the bytes that bring a terminal's screen
-// up to date: only the cells that changed since the last screen are drawn,
-// in the terminal's character set, with colours as SGR sequences. The
-// renderer knows nothing of descriptors or the window; the caller tells it
-// the window's size and writes the bytes.
+// up to date; the caller tells it the window's size and writes the bytes.
 
 #include <array>
 #include <string>
@@ -29,12 +26,10 @@ struct WindowSize {
   int columns = kColumns;
 };
 
-// The bytes that change a terminal showing `drawn` into one showing the
-// console, as much of it as fits in the window (the top left 25 x 80 of a
-// larger one); `drawn` becomes what the terminal shows after them. The
-// first screen and the first one after the window's size changed begin by
-// clearing the terminal. The cursor is hidden while cells are drawn and
-// left where the console's cursor is. Nothing changed: no bytes.
+// The bytes that change a terminal showing `drawn` into one showing as much
+// of the console as fits in the window (the top left 25 x 80 of a larger
+// one), the cursor where the console's is; `drawn` becomes what the
+// terminal shows after them. Nothing changed: no bytes.
 std::string renderScreen(DrawnScreen& drawn, const Console& con, WindowSize window, const GlyphTable& glyphs);
 
 }  // namespace calloscn

@@ -38,6 +38,9 @@ WindowSize windowSize(int fd) {
 
 }  // namespace
 
+// On a terminal the console is shown in the locale's character set (code
+// page 437 converted), colours as SGR, only changed cells redrawn, and the
+// modes are restored at the end and when the run is interrupted.
 struct Terminal::State {
   explicit State(const TerminalFiles& files);
 
@@ -147,6 +150,10 @@ std::string Terminal::leadBelowScreen(int fd) const {
   return "\x1b[" + std::to_string(s.drawn.rows) + ";1H\r\n";
 }
 
+// When fd shows on the same terminal as the screen and a screen was drawn,
+// the first such message starts on a fresh line below its last row (which
+// may scroll the screen's top row away); otherwise the text is written as
+// it is, at the terminal's cursor or into the file.
 void Terminal::writeBelowScreen(int fd, std::string_view text) {
   if (text.empty()) return;  // nothing to say: the cursor stays where it is
   std::string out = leadBelowScreen(fd);

@@ -1,9 +1,7 @@
 #pragma once
 // Shows the in-memory console on the process's standard output and reads
-// the keyboard. On a terminal: code page 437 converted to the locale's
-// character set, colours as SGR, only changed cells redrawn, modes restored
-// at the end and when interrupted. Without a terminal: no escape sequence is
-// written, and the final screen is written once as plain text lines.
+// the keyboard. Without a terminal no escape sequence is written, and the
+// final screen is written once as plain text lines.
 
 #include <memory>
 #include <string>
@@ -46,11 +44,8 @@ class Terminal {
   // that time (the failure report) is written as plain lines at the
   // terminal's cursor, with or without a terminal.
   void writePlain(std::string_view cp437Bytes);
-  // Waits until a key is pressed during the wait or the time has passed
-  // (18 ticks of 18.2 a second per second). Keys typed before do not end it;
-  // the key that ends it stays unread. Skipped when output is no terminal.
-  // The console is shown first. 0 seconds waits for a key alone (and not
-  // at all without a keyboard); a negative count does not wait.
+  // Shows the console, then waits for a key or the pause of `seconds` as
+  // Keyboard::waitForKey does. Skipped when output is no terminal.
   void pauseForKey(const Console& con, int seconds);
   // The failure report's prompt: a short pause, typed-ahead keys discarded,
   // one key press awaited and not echoed.
@@ -60,12 +55,8 @@ class Terminal {
   // written as plain text lines, trailing blanks and empty rows dropped.
   void finish(const Console& con);
   // Writes a message for the user to fd (standard error) after the run's
-  // end, so that it never stands over the final screen: when fd shows on
-  // the same terminal as the screen and a screen was drawn, the first such
-  // message starts on a fresh line below its last row (which may scroll the
-  // screen's top row away); otherwise the text is written as it is, at the
-  // terminal's cursor or into the file. The text brings its own line ends;
-  // an empty text writes nothing at all.
+  // end, never over the final screen. The text brings its own line ends; an
+  // empty text writes nothing at all.
   void writeBelowScreen(int fd, std::string_view text);
   // The bytes that writeBelowScreen would put in front of a message to fd
   // now; for a message that a signal handler writes, made ready before.

@@ -5,6 +5,19 @@
 
 #include <cstdlib>
 
+// The keyboard modes from before the run are set again and, once the
+// program has drawn on the screen, the colours are reset and the cursor
+// shown, when the run is cut short by SIGINT, SIGTERM, SIGHUP or SIGQUIT or
+// ends through exit(). A signal then takes its usual course (the process
+// ends by it), so a shell or a board's door script sees the same exit as
+// without this program's handlers; a signal that the process ignores
+// (SIGHUP under nohup, say) is left ignored.
+//
+// The restore is one of the signal cleanups (system/signal_cleanup.h),
+// registered as the TerminalRestore is made; it only reads what this class
+// has recorded and does nothing that is unsafe in a signal handler; every
+// record is a single store.
+
 namespace calloscn {
 namespace {
 

@@ -4,6 +4,14 @@
 #include "reports/report_file.h"
 #include "text/number_forms.h"
 
+// A bulletin holds the hourly bar graph, the summary line, the weekday row
+// and the speed rows. The plain bulletin, for callers whose terminals show
+// no colour, has no colour strings and shaded blocks; the colour bulletin
+// puts ANSI colour sequences in front of its elements and draws solid
+// blocks. Taking out every colour string and the colour reset, and turning
+// each solid block back into a shaded one, gives the plain bulletin byte
+// for byte.
+
 namespace calloscn {
 
 namespace bt = bulletin_texts;

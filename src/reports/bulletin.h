@@ -1,12 +1,7 @@
 #pragma once
-// The two bulletins: the hourly bar graph, the summary line, the weekday row
-// and the speed rows in code-page-437 box and block characters. Both are one
-// layout, told apart only by their palette: the plain bulletin, for callers
-// whose terminals show no colour, has no colour strings and shaded blocks;
-// the colour bulletin puts ANSI colour sequences in front of its elements and
-// draws solid blocks. Taking out every colour string and the colour reset,
-// and turning each solid block back into a shaded one, gives the plain
-// bulletin byte for byte.
+// The two bulletins, plain and colour: one layout in code-page-437 box and
+// block characters, told apart only by their palette, so that the colour
+// bulletin without its colours and with shaded blocks is the plain one.
 
 #include <string>
 

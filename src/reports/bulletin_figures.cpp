@@ -6,6 +6,11 @@
 
 #include "text/number_forms.h"
 
+// Every field keeps its width, so that no bulletin row grows past the 79
+// columns of a caller's 80-column screen; a figure that does not fit its
+// field is written in a short form ("123k") instead, never cut to its first
+// or last digits, because a "15200" for 115200 baud is simply wrong.
+
 namespace calloscn {
 
 namespace {
@@ -48,6 +53,11 @@ std::int64_t wholePart(float rate) {
 
 }  // namespace
 
+// From 10000 on: the first unit u of k (10^3), M, G, T, P, E (10^18) with
+// floor(n / u) below 1000; that number and the unit's letter when it is 10
+// or more ("12k", "999k"), else floor(10 n / u) with one decimal and the
+// letter ("1.0M", "9.2E"). Always rounded down, so a bulletin never shows
+// more calls than were counted; exact for every 64-bit count.
 std::string shortForm(std::int64_t n) {
   if (n < 10000) return std::to_string(n);
   struct Unit {
@@ -76,6 +86,9 @@ std::string axisLabel(std::int64_t value) {
   return padded.substr(padded.size() - kAxisLabelWidth);
 }
 
+// From 100000 on the short form is padded with blanks to five. A negative
+// count beyond four digits, which no tally produces, is its minus sign and
+// the short form of its size.
 std::string countText(std::int64_t count) {
   if (count >= 100000) return leftAligned(' ' + shortForm(count), 5);
   if (count >= 10000) return std::to_string(count);
@@ -92,6 +105,8 @@ std::string speedLabel(float rate) {
   return padded.size() > 5 ? padded.substr(padded.size() - 5) : padded;
 }
 
+// The whole part is rounded toward zero; a positive rate's sign is a blank,
+// and the label is right-aligned in five.
 std::string shortSpeedLabel(float rate) {
   const std::int64_t whole = wholePart(rate);
   const std::string digits = withoutSignBlank(countTextForm(whole));
@@ -102,16 +117,17 @@ std::string shortSpeedLabel(float rate) {
 
 std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth) {
   std::array<std::string, 4> labels;
-  // The row as it would be written: a one-digit rate's label is only four
-  // characters and leaves a column to spare.
+  // The row as it would be written with every label its speedLabel: each
+  // longer label adds its extra characters, and a one-digit rate's label is
+  // only four characters and gives one column back.
   std::size_t width = rowWidth - 4 * 5;
   for (std::size_t i = 0; i < 4; ++i) {
     labels[i] = speedLabel(rates[i]);
     width += labels[i].size();
   }
   if (width <= kBulletinLineColumns) return labels;
-  // Only the longer labels change: the ordinary speeds of the row read the
-  // same as on any other board.
+  // Too wide: only the longer labels change, to their shortSpeedLabel; the
+  // ordinary speeds of the row read the same as on any other board.
   for (std::size_t i = 0; i < 4; ++i) {
     if (labels[i].size() > 5) labels[i] = shortSpeedLabel(rates[i]);
   }

@@ -1,10 +1,7 @@
 #pragma once
 // The figures that both bulletins print, derived once from the tallies, and
 // the rules that turn counts and speeds into the fixed-width texts of the
-// bulletin rows. Every field keeps its width, so that no bulletin row grows
-// past the 79 columns of a caller's 80-column screen; a figure that does not
-// fit its field is written in a short form ("123k") instead, never cut to its
-// first or last digits, because a "15200" for 115200 baud is simply wrong.
+// bulletin rows; a figure too wide for its field takes a short form ("123k").
 
 #include <array>
 #include <cstddef>
@@ -32,12 +29,8 @@ struct BulletinFigures {
   std::array<std::string, 7> dayCountTexts;    // Sunday ... Saturday
 };
 
-// A whole number 0 or more in at most four characters. From 10000 on: the
-// first unit u of k (10^3), M, G, T, P, E (10^18) with floor(n / u) below
-// 1000; that number and the unit's letter when it is 10 or more ("12k",
-// "999k"), else floor(10 n / u) with one decimal and the letter ("1.0M",
-// "9.2E"). Always rounded down, so a bulletin never shows more calls than
-// were counted; exact for every 64-bit count. Below 10000 the plain digits.
+// A whole number 0 or more in at most four characters: below 10000 its
+// digits, else rounded down to a unit k, M, G, T, P or E ("12k", "1.0M").
 std::string shortForm(std::int64_t n);
 
 // An axis label of kAxisLabelWidth characters for a count 0 or more: the
@@ -46,10 +39,8 @@ std::string shortForm(std::int64_t n);
 std::string axisLabel(std::int64_t value);
 
 // A weekday or speed count as five characters: up to 9999 left-aligned
-// behind its sign blank; 10000 to 99999 the five digits; from 100000 on a
-// blank, the short form and blanks to five (" 123k", " 1.2M"). A negative
-// count beyond four digits, which no tally produces, is its minus sign and
-// the short form of its size.
+// behind its sign blank, 10000 to 99999 its digits, beyond that a blank and
+// its short form (" 123k", " 1.2M").
 std::string countText(std::int64_t count);
 
 // A connection speed's label where its row has room: five blanks for an
@@ -58,11 +49,9 @@ std::string countText(std::int64_t count);
 // 1200.5) whole, without its sign blank.
 std::string speedLabel(float rate);
 
-// The five-character label of a rate too long for its row, written from the
-// rate's whole part (rounded toward zero): right-aligned when it fits in
-// five (" 9600" for 9600.25), else its sign (a blank for a positive rate) and
-// the short form of its size, right-aligned (" 115k", "-1.2M", " -12k"). A
-// whole part beyond the 64-bit range counts as the largest 64-bit number.
+// The five-character label of a rate too long for its row, from the rate's
+// whole part: right-aligned when it fits (" 9600" for 9600.25), else its
+// sign and the short form of its size (" 115k", "-1.2M", " -12k").
 std::string shortSpeedLabel(float rate);
 
 // Widths of the two speed rows when every label is five characters: the
@@ -71,11 +60,8 @@ inline constexpr std::size_t kFirstSpeedRowWidth = 76;
 inline constexpr std::size_t kSecondSpeedRowWidth = 75;
 
 // The labels of one speed row of four slots, whose width with five-character
-// labels is rowWidth. The row is measured as it would be written with every
-// label its speedLabel (each longer label adds its extra characters, a
-// one-digit rate's four-character label gives one back). As long as it stays
-// within kBulletinLineColumns those are the labels; otherwise each longer label
-// of the row is its shortSpeedLabel and the others stay as they are.
+// labels is rowWidth: their speedLabels while the row stays within
+// kBulletinLineColumns, else with each longer one its shortSpeedLabel.
 std::array<std::string, 4> speedRowLabels(const std::array<float, 4>& rates, std::size_t rowWidth);
 
 // floor(value * numerator / denominator) for a value of 0 or more, exact and

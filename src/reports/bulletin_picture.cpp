@@ -12,12 +12,21 @@
 #include "system/paths.h"
 #include "system/run_error.h"
 
+// A picture shows the bulletin in the standard 8 x 16 PC font (code page
+// 437) and the 16 colours of the PC's text mode. It is drawn from the
+// bulletin's own bytes, so it can never show anything the bulletin does
+// not.
+
 namespace calloscn {
 
 namespace {
 
 // The bulletin as a caller's terminal shows it: without the lead-in codes
-// at its start and the closing codes in front of its last line end.
+// at its start and the closing codes in front of its last line end, which
+// are control codes for the board's software that a caller never sees as
+// characters. Everything else is kept byte for byte, the CR LF of the
+// lead-in line too, so the first row of a picture is the lead-in line's,
+// empty, and the top border of the graph is the second.
 std::string drawnBytes(std::string_view bulletin, const CodeStrings& codes) {
   if (!codes.leadInCodes.empty() && bulletin.starts_with(codes.leadInCodes)) {
     bulletin.remove_prefix(codes.leadInCodes.size());
@@ -53,7 +62,7 @@ const AnsiloveCalls& ansiloveCalls() {
     if (found.init == nullptr || found.ansi == nullptr || found.clean == nullptr) return std::nullopt;
     return found;
   }();
-  if (!calls) throw RunError(kPathFileAccessError, Site::renderPicture);
+  if (!calls) throw RunError(kPathFileAccessError, picture_site::render);
   return *calls;
 }
 
@@ -75,7 +84,10 @@ class AnsiloveRun {
   // The PNG of the ANSI text, drawn as a PC shows it in 80 columns: the
   // 8 x 16 font of code page 437 in cells 8 pixels wide (a VGA's ninth
   // column would make the picture 720 wide), bold as the bright colours,
-  // blinking not turned into bright backgrounds.
+  // blinking not turned into bright backgrounds. A character written in the
+  // 80th column moves the cursor to the next row at once, as on a PC's ANSI
+  // screen: the peak row, exactly 80 columns wide, wraps onto its own row
+  // and bar row 11 follows on the next.
   std::string render(std::string& text) {
     options_.columns = 80;
     options_.font = ANSILOVE_FONT_CP437;
@@ -86,10 +98,10 @@ class AnsiloveRun {
     ctx_.length = text.size();
     if (calls_.ansi(&ctx_, &options_) != 0) {
       const bool memory = ctx_.error == ANSILOVE_MEMORY_ERROR || ctx_.error == ANSILOVE_GD_ERROR;
-      throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, Site::renderPicture);
+      throw RunError(memory ? kOutOfMemory : kIllegalFunctionCall, picture_site::render);
     }
     // libgd gives no PNG only when it runs out of memory making it.
-    if (ctx_.png.buffer == nullptr || ctx_.png.length <= 0) throw RunError(kOutOfMemory, Site::renderPicture);
+    if (ctx_.png.buffer == nullptr || ctx_.png.length <= 0) throw RunError(kOutOfMemory, picture_site::render);
     return std::string(reinterpret_cast<const char*>(ctx_.png.buffer), static_cast<std::size_t>(ctx_.png.length));
   }
 
@@ -105,11 +117,16 @@ std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes)
   std::string text = drawnBytes(bulletin, codes);
   // libansilove refuses an empty text too; saying so here keeps the error
   // the same whatever the library's version does.
-  if (text.empty()) throw RunError(kIllegalFunctionCall, Site::renderPicture);
+  if (text.empty()) throw RunError(kIllegalFunctionCall, picture_site::render);
   AnsiloveRun run;
   return run.render(text);
 }
 
+// The name is the last component of the path as configured ("\" and "/"
+// both separate, a drive prefix such as "C:" is not part of it); its
+// extension begins at its last dot, unless that dot is its first character
+// (".BBS" gives ".BBS.png"), and a name without a dot keeps all of it
+// ("STATPLN" gives "STATPLN.png").
 std::string bulletinPicturePath(std::string_view dir, std::string_view bulletinPath) {
   std::string_view name = bulletinPath;
   name = withoutDrive(name);
@@ -132,6 +149,10 @@ void writeBulletinPicture(std::string_view dir, std::string_view bulletinPath,
   writeReportFile(path, bulletinPicture(bulletin, codes));
 }
 
+// Bulletins whose files have one name (the same file, or files of one name
+// in two directories) share one picture path, and the colour picture,
+// written second, replaces the plain one there: the colour bulletin is
+// written second too and is what a shared bulletin file holds at the end.
 void writeBulletinPictures(std::string_view dir, const ReportSettings& settings,
                            const BulletinFigures& figures, const Tallies& tallies) {
   writeBulletinPicture(dir, settings.plainBulletinPath, plainBulletinText(settings, figures, tallies),

@@ -10,6 +10,12 @@
 #include "text/cp437.h"
 #include "reports/report_file.h"
 
+// The file serves the operator's own tools (web pages, graphs, monthly
+// sums), which would otherwise have to pick the numbers out of the
+// bulletins or the statistics log. It is UTF-8 with LF line ends, printed
+// with a two-space indent, and its members always come in the same order,
+// so that it reads well and two runs can be compared line by line.
+
 namespace calloscn {
 
 namespace {
@@ -17,7 +23,10 @@ namespace {
 // Members keep the order they are added in, which is the documented order.
 using Json = nlohmann::ordered_json;
 
-// Bytes below 0x80 are the same character in code page 437 and in UTF-8.
+// Every text (the board's name, a skipped entry's line) is turned from
+// code page 437 into UTF-8. Bytes below 0x80 are the same character in code
+// page 437 and in UTF-8, and are kept as the ASCII characters they are (the
+// control characters escaped as JSON writes them).
 // The glyphs a PC console draws for the control bytes are not taken: a tool
 // reading the name wants the byte that is there, and a blank for 0x00 would
 // lose it. From 0x80 on, the code-page-437 character.
@@ -90,6 +99,7 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
   }
   json["calls_by_slot"] = std::move(slots);
 
+  // The speeds seen by calls, most first, equal counts by rate, lowest first.
   std::vector<JsonSpeedSeen> speeds = facts.speedsSeen;
   std::stable_sort(speeds.begin(), speeds.end(), [](const JsonSpeedSeen& a, const JsonSpeedSeen& b) {
     if (a.calls != b.calls) return a.calls > b.calls;

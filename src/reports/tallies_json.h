@@ -1,12 +1,7 @@
 #pragma once
-// The tallies as a JSON file, for the operator's own tools (web pages,
-// graphs, monthly sums) that would otherwise have to pick the numbers out
-// of the bulletins or the statistics log. The file is UTF-8 with LF line
-// ends, printed with a two-space indent, and its members always come in the
-// same order, so that it reads well and two runs can be compared line by
-// line. Its layout is given in the manual page (JSON TALLIES); "format"
-// goes up whenever a member changes its meaning or goes away, and stays
-// when a member is added at the end.
+// The tallies as a JSON file for the operator's own tools, in UTF-8 with its
+// members always in the same order, laid out as the manual page gives it
+// (JSON TALLIES).
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +14,8 @@
 
 namespace calloscn {
 
-// The layout version written as "format".
+// The layout version written as "format": it goes up whenever a member
+// changes its meaning or goes away, and stays when one is added at the end.
 inline constexpr int kTalliesJsonFormat = 1;
 
 // A date as an entry or the command line gives it, written "YYYY-MM-DD".
@@ -64,12 +60,8 @@ struct RunFacts {
   std::vector<JsonSkippedEntry> skipped;     // in the order of the log
 };
 
-// The whole file: every text (the board's name, a skipped entry's line)
-// turned from code page 437 into UTF-8, bytes below 0x80 kept as the ASCII
-// characters they are (control characters escaped as JSON writes them);
-// every rate the exact value of its single, a whole one without a fraction
-// (115200, 1200.5); the speeds seen by calls, most first, equal counts by
-// rate, lowest first. Ends in one LF.
+// The whole file, its texts turned from code page 437 into UTF-8 and its
+// rates exact (115200, 1200.5); it ends in one LF.
 std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, const RunFacts& facts);
 
 // Replaces the file at path with talliesJson, as the reports are replaced:

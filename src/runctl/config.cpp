@@ -57,11 +57,11 @@ std::string colourSequence(int number) {
 CodeStrings deriveCodeStrings(const Settings& s) {
   static const std::string kLeadIns[4] = {std::string("\x02\x03", 2), std::string("\x0c\x03", 2),
                                           std::string("\x0c\x02\x03", 3), std::string("\x10\x0c\x03", 3)};
-  if (s.leadInChoice > 5) throw StopRun{StopScreen::configPath};
+  if (s.leadInChoice > 5) throw StopRun{};
   CodeStrings codes;
   if (s.leadInChoice >= 1 && s.leadInChoice <= 4) codes.leadInCodes = kLeadIns[s.leadInChoice - 1];
 
-  if (s.closingChoice > 1) throw StopRun{StopScreen::configPath};
+  if (s.closingChoice > 1) throw StopRun{};
   if (s.closingChoice == 1) codes.closingCodes = std::string("\x10", 1);
 
   codes.colourReset = colourSequence(1);

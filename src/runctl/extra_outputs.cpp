@@ -4,6 +4,11 @@
 #include "reports/tallies_json.h"
 #include "system/run_error.h"
 
+// Each output is written by the report writer, as a report is: a path is
+// found as a configured one is (both "\" and "/" separate, a drive prefix
+// is dropped, letters match in any case), from the board's directory, and
+// a failure is a run error like a report's.
+
 namespace calloscn {
 
 std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings) {

@@ -1,10 +1,7 @@
 #pragma once
 // The files a run writes besides its three reports when the command line
 // asks for them: the tallies as JSON (--json FILE) and a picture of each
-// bulletin (--png DIR). Each is written by the report writer, as a report
-// is: a path is found as a configured one is (both "\" and "/" separate,
-// a drive prefix is dropped, letters match in any case), from the board's
-// directory, and a failure is a run error like a report's.
+// bulletin (--png DIR), each written as a report is.
 
 #include <functional>
 #include <optional>
@@ -16,7 +13,7 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
 #include "reports/tallies_json.h"
-#include "runctl/failure_note.h"
+#include "runctl/run_steps.h"
 
 namespace calloscn {
 

@@ -3,28 +3,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "reports/statistics_log.h"
+#include "runctl/file_names.h"
 #include "text/item_reader.h"
 #include "text/number_forms.h"
 #include "system/paths.h"
 #include "system/sysio.h"
 #include "system/text_writer.h"
 
+// The stop screens and the failure report name only a number; a nightly
+// job's log then says nothing a sysop can act on. The line says, in a
+// sysop's words, which file it was (as configured, and as found on this
+// machine where that says more), which item of CALLOSCN.CFG names it, the
+// caller log's line and the entry's text, the value at fault, the system's
+// reason, and which reports were replaced and which kept:
+//
+//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."
+//   calloscn: BULLS\STATPLN.BBS (item 4): permission denied (run error 75); CALLOSCN.LOG was replaced, both bulletins
+//   kept
+//
+// The run sequence keeps a RunProgress as it goes (runctl/run_steps.h);
+// the exception that ended the run says the rest. A run cut short by a
+// signal has its own line (runctl/signal_note.h).
+
 namespace calloscn {
 namespace {
 
 constexpr int kItemCount = 24;
-constexpr int kCallerLogItem = 2;
 constexpr int kNodeCountItem = 3;
-constexpr int kPlainBulletinItem = 4;
-constexpr int kColourBulletinItem = 5;
 constexpr int kLeadInItem = 6;
 constexpr int kClosingItem = 7;
 constexpr int kFirstSpeedItem = 8;
@@ -32,23 +43,6 @@ constexpr int kLastSpeedItem = 15;
 
 // ---------------------------------------------------------------------------
 // Texts.
-
-// Bytes from the board's files, glyph by glyph.
-std::string shown(std::string_view cp437, const GlyphTable& glyphs) {
-  std::string out;
-  for (char c : cp437) out += glyphs[static_cast<unsigned char>(c)];
-  return out;
-}
-
-// A name of this machine's own (the board's directory, a mapped path): its
-// bytes as they are, but no control byte.
-std::string hostShown(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return out;
-}
 
 // A value as read from a field: a whole number plainly, any other in the
 // program's own print form.
@@ -101,79 +95,8 @@ std::string outcome(const RunEnding& ending) {
   return ending.screen == RunEnding::Screen::failureReport ? "(run error " + status + ")" : "(stop " + status + ")";
 }
 
-// Which reports the run replaced before it ended, and which it kept as
-// they were: they are written in this order, each replaced only once it
-// is complete.
-std::string reportsClause(int replaced) {
-  switch (replaced) {
-    case 0: return "no report was replaced";
-    case 1: return "CALLOSCN.LOG was replaced, both bulletins kept";
-    case 2: return "CALLOSCN.LOG and the plain bulletin were replaced, the colour bulletin kept";
-    default: return "all three reports were replaced";
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Files.
-
-// The path as hostPath maps it, or nothing where it does not map.
-std::optional<std::string> mapped(std::string_view configured) {
-  try {
-    return hostPath(configured);
-  } catch (const RunError&) {
-    return std::nullopt;
-  }
-}
-
-// The configured path as it reads on this machine before any name is
-// looked up: the drive prefix dropped, "\" turned into "/".
-std::string plainlyMapped(std::string_view configured) {
-  std::string out(withoutDrive(configured));
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
-std::string currentDirectory() {
-  std::string dir(4096, '\0');
-  while (getcwd(dir.data(), dir.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
-    dir.resize(dir.size() * 2);
-  }
-  dir.resize(std::strlen(dir.c_str()));
-  return dir;
-}
-
-// The directory a host path lies in, as an absolute path.
-std::string absoluteDirectoryOf(const std::string& host) {
-  const std::size_t slash = host.rfind('/');
-  if (slash == std::string::npos) return currentDirectory();
-  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-  if (dir.front() == '/') return dir;
-  return currentDirectory() + "/" + dir;
-}
-
-// A file of the board as the line names it: its role, the path as
-// configured, the item of CALLOSCN.CFG that names it, and the path as found
-// here where that says more than the configured path does.
-//   caller log C:\SF\CALLERS.LOG (item 2)
-//   callers.log (item 2, found as CALLERS.LOG)
-std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs) {
-  std::string name(role);
-  if (!configured.empty()) {
-    if (!name.empty()) name += ' ';
-    name += shown(configured, glyphs);
-  }
-  std::string notes;
-  if (item != 0) notes = "item " + std::to_string(item);
-  if (const std::optional<std::string> host = mapped(configured); host && *host != plainlyMapped(configured)) {
-    if (!notes.empty()) notes += ", ";
-    notes += "found as " + hostShown(*host);
-  }
-  if (!notes.empty()) name += (name.empty() ? "(" : " (") + notes + ")";
-  return name;
-}
 
 // What kind of file stands at a path that the program refused to read or
 // replace because it is no regular file.
@@ -218,7 +141,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
       }
       break;
     case kPathFileAccessError:
-      if (error.site == Site::readerLength) return "the file became shorter while it was read";
+      if (error.site == reader_site::length) return "the file became shorter while it was read";
       if (error.systemError == 0) return notRegularFile(configured);
       break;
     default: break;
@@ -232,7 +155,7 @@ std::string fileFault(const RunError& error, std::string_view configured, FileUs
 std::string loadingCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
   const int item = progress.config.item;
   const std::string itemName = "CALLOSCN.CFG item " + std::to_string(item);
-  if (error.site == Site::readerOpen || item == 0) {
+  if (error.site == reader_site::open || item == 0) {
     return fileName("", "CALLOSCN.CFG", 0, glyphs) + ": " + fileFault(error, "CALLOSCN.CFG", FileUse::reading, glyphs);
   }
   switch (error.number) {
@@ -250,7 +173,7 @@ std::string loadingCause(const RunProgress& progress, const RunError& error, con
     case kTypeMismatch:
       return itemName + ": \"" + shown(progress.config.numberText, glyphs) + "\" has a type mark that does not fit";
     default:
-      if (error.site == Site::readerByte) return "CALLOSCN.CFG: " + errorWords(error);
+      if (error.site == reader_site::byte) return "CALLOSCN.CFG: " + errorWords(error);
       return itemName + ": " + errorWords(error);
   }
 }
@@ -304,37 +227,12 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
   return cause;
 }
 
-// A report: its path, the item that names it, and what it is. A report is
-// named by its path; the role is said only where the path is empty, or
-// always for a file that the command line names (an option, no item).
-struct Report {
-  std::string_view path;
-  int item;
-  std::string_view role;
-  bool optionNamed = false;
-
-  std::string name(const GlyphTable& glyphs) const {
-    return fileName(path.empty() || optionNamed ? role : std::string_view(), path, item, glyphs);
-  }
-};
-
-// The report being written when the run ended.
-Report reportInHand(const RunProgress& progress) {
-  switch (progress.step) {
-    case RunStep::statisticsLog: return {kStatisticsLogName, 0, "statistics log"};
-    case RunStep::plainBulletin: return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
-    case RunStep::pictures: return {progress.extraPath, 0, "--png", true};
-    case RunStep::jsonTallies: return {progress.extraPath, 0, "--json", true};
-    default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
-  }
-}
-
 // The report that would have replaced an input of the run.
 std::string refusedReportCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
   const Settings& settings = *progress.settings;
-  const Report reports[] = {{kStatisticsLogName, 0, "statistics log"},
-                            {settings.plainBulletinPath, kPlainBulletinItem, "plain bulletin"},
-                            {settings.colourBulletinPath, kColourBulletinItem, "colour bulletin"}};
+  const NamedReport reports[] = {statisticsLogReport(),
+                                 {settings.plainBulletinPath, kPlainBulletinItem, "plain bulletin"},
+                                 {settings.colourBulletinPath, kColourBulletinItem, "colour bulletin"}};
   for (const auto& report : reports) {
     const std::optional<FileIdentity> replaced = TextWriter::replacedFile(report.path);
     if (!replaced) continue;
@@ -390,7 +288,7 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     line += refusedReportCause(progress, *error, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step >= RunStep::statisticsLog && error) {
-    const Report report = reportInHand(progress);
+    const NamedReport report = reportInHand(progress);
     line += report.name(glyphs) + ": " + fileFault(*error, report.path, FileUse::writing, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else {
@@ -402,77 +300,6 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
 void writeFailureNote(Terminal& term, const RunProgress& progress, const RunEnding& ending) {
   if (ending.screen == RunEnding::Screen::none) return;
   term.writeBelowScreen(STDERR_FILENO, failureNote(progress, ending, localeGlyphs()));
-}
-
-// ---------------------------------------------------------------------------
-// The line for a signal.
-
-namespace {
-
-// The line made ready, in two places: prepare() fills the one not in use
-// and then switches, so the handler always finds a whole line.
-struct SignalLine {
-  static constexpr std::size_t kCapacity = 4096;
-  char text[kCapacity];
-  std::size_t split = 0;  // where the signal's name goes
-  std::size_t length = 0;
-};
-SignalLine gSignalLines[2];
-std::atomic<int> gSignalLineInUse{-1};  // -1: none ready
-static_assert(std::atomic<int>::is_always_lock_free);
-
-std::string_view signalWords(int sig) {
-  switch (sig) {
-    case SIGINT: return "SIGINT (interrupt)";
-    case SIGTERM: return "SIGTERM (terminated)";
-    case SIGHUP: return "SIGHUP (hangup)";
-    case SIGQUIT: return "SIGQUIT (quit)";
-    default: return "a signal";
-  }
-}
-
-// The signal cleanup: write() only, from the line made ready.
-void writeSignalLine() {
-  const int inUse = gSignalLineInUse.load(std::memory_order_acquire);
-  if (inUse < 0) return;
-  const SignalLine& line = gSignalLines[inUse];
-  const int saved = errno;
-  writeAll(STDERR_FILENO, {line.text, line.split});
-  writeAll(STDERR_FILENO, signalWords(SignalCleanup::handledSignal()));
-  writeAll(STDERR_FILENO, {line.text + line.split, line.length - line.split});
-  errno = saved;
-}
-
-// The file the run has in hand at its step.
-std::string fileInHand(const RunProgress& progress, const GlyphTable& glyphs) {
-  if (progress.settings == nullptr || progress.step <= RunStep::deriving) return "CALLOSCN.CFG";
-  switch (progress.step) {
-    case RunStep::scanning: return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
-    case RunStep::checkingReports: return Report{kStatisticsLogName, 0, "statistics log"}.name(glyphs);
-    default: return reportInHand(progress).name(glyphs);
-  }
-}
-
-}  // namespace
-
-SignalNote::SignalNote(const Terminal& term)
-    : term_(term), glyphs_(localeGlyphs()), cleanup_(writeSignalLine) {}
-
-SignalNote::~SignalNote() { gSignalLineInUse.store(-1, std::memory_order_release); }
-
-void SignalNote::prepare(const RunProgress& progress) {
-  std::string head =
-      term_.leadBelowScreen(STDERR_FILENO) + "calloscn: " + fileInHand(progress, glyphs_) + ": ended by ";
-  std::string tail = progress.step >= RunStep::checkingReports ? "; " + reportsClause(progress.reportsReplaced) : "";
-  tail += '\n';
-  if (head.size() + tail.size() > SignalLine::kCapacity) head.resize(SignalLine::kCapacity - tail.size());
-  const int inUse = gSignalLineInUse.load(std::memory_order_relaxed);
-  SignalLine& line = gSignalLines[inUse == 0 ? 1 : 0];
-  std::memcpy(line.text, head.data(), head.size());
-  std::memcpy(line.text + head.size(), tail.data(), tail.size());
-  line.split = head.size();
-  line.length = head.size() + tail.size();
-  gSignalLineInUse.store(inUse == 0 ? 1 : 0, std::memory_order_release);
 }
 
 }  // namespace calloscn

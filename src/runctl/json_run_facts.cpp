@@ -16,6 +16,9 @@ std::optional<JsonDate> jsonDate(CalendarDay day) {
 RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen) {
   RunFacts facts;
   facts.version = std::string(kProgramVersion);
+  // Every speed met, counted by a slot or not, each entry once under the
+  // value its speed piece reads as (an entry without a speed under 0), so
+  // that the calls add up to the entries read.
   for (const auto& [baud, calls] : seen.everySpeed()) facts.speedsSeen.push_back({baud, calls});
   facts.entriesRead = tallies.callersSeen;
   facts.firstDate = jsonDate(seen.earliestDay);

@@ -8,12 +8,9 @@
 
 namespace calloscn {
 
-// The run's facts for the JSON tallies: the program's version; every
-// speed met, counted by a slot or not, each entry once under the value its
-// speed piece reads as (an entry without a speed under 0), so that the
-// calls add up to the entries read; those entries; and the earliest and the
-// latest real date among them. The window and the entries left out are
-// the filter's (filter_facts.h).
+// The run's facts for the JSON tallies: the program's version, every speed
+// met, the entries read, and the earliest and the latest real date among
+// them. The window and the entries left out are the filter's (filter_facts.h).
 RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen);
 
 }  // namespace calloscn

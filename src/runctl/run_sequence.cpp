@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_stop.h"
 #include "analysis/tallies.h"
 #include "console/command_processor.h"
 #include "reports/bulletin.h"
@@ -12,14 +13,17 @@
 #include "runctl/config.h"
 #include "runctl/date_window.h"
 #include "runctl/failure_note.h"
+#include "runctl/progress_screen.h"
 #include "runctl/filter_facts.h"
 #include "runctl/json_run_facts.h"
+#include "runctl/run_steps.h"
 #include "runctl/settings.h"
+#include "runctl/signal_note.h"
 #include "runctl/skipped_entries.h"
+#include "runctl/stop_run.h"
 #include "runctl/stop_screens.h"
 #include "runctl/verbose_summary.h"
 #include "system/run_lock.h"
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 
@@ -79,9 +83,10 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   ScanSettings scan = settings.scanSettings();
   scan.plan.threads = options.threads;
-  const FileIdentity callerLog = scanCallerLog(
-      scan, tallies, con, [&term](const Console& c) { term.frame(c); }, seen,
-      &progress.scanFault, &filtering.filter, &filtering.leftOut);
+  scan.plan.processors = options.processors;
+  ProgressScreen screen(con, &term);
+  const FileIdentity callerLog =
+      scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});
   progress.callerLog = callerLog;
   if (summary) {
     summary->logReadToEnd = true;
@@ -109,6 +114,10 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   progress.enter(RunStep::colourBulletin);
   writeColourBulletin(reports, figures, tallies);
   progress.reportReplaced();
+  // The outputs asked for are written after the colour bulletin and before
+  // it is shown, so that every file is in place when the final screen
+  // appears and the screen is that of a run without them; a failure to
+  // write one ends the run as the colour bulletin's own would.
   writeExtraOutputs(options.outputs, reports, figures, tallies, [&] {
     // Asked only with --json, which has the scan note what it sees.
     RunFacts facts = jsonRunFacts(tallies, *seen);
@@ -182,11 +191,15 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
   // The trap is armed from here on: every failure is dispatched once.
   try {
     runArmed(settings, options, con, term, progress, summary, filtering);
-  } catch (const StopRun& stop) {
-    if (stop.screen == StopScreen::node) {
+  } catch (const EntryStop& stop) {
+    // A node above item 3 has a screen of its own; a date that the
+    // weekday cannot be worked out for is a configuration-and-path stop.
+    if (stop.field == ScanFault::Field::node) {
       drawNodeStopScreen(con);
       return {Screen::nodeStop, 1, std::nullopt};
     }
+    return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
+  } catch (const StopRun&) {
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
   } catch (const RunError& error) {
     switch (error.number) {
@@ -206,6 +219,10 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
+// Of the options, runStatistics takes -v, which tells at the end what the
+// scan saw; the date window that the counts are kept to, whether bad
+// entries are left out, the outputs of --json and --png, and the threads
+// and processors the scan may use. The directories of -C are the caller's.
 int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
   std::optional<RunSummary> verbose;
   if (options.verbose) verbose.emplace();

@@ -21,18 +21,11 @@ void showTitleScreen(Console& con);
 // cursor: on its row when it stands in column 1 or 2, else on the next.
 void showCompletionLine(Console& con);
 
-// Runs the whole program in the current directory and returns the exit
-// status: 0 after a normal end; after the configuration-and-path stop screen
-// the number it shows last (53, 76, or 20 after a direct entry); 1 after the
-// node stop screen; the error number after a failure report. options: -v,
-// which tells at the end what the scan saw; the date window
-// that the counts are kept to, whether bad entries are left out, and the
-// outputs of --json and --png (the other options are the caller's); the
-// entries left out as bad are listed on standard error once the caller log
-// was read to its end. The outputs asked for are written after the colour
-// bulletin and before it is shown, so that every file is in place when the
-// final screen appears and the screen is that of a run without them; a
-// failure to write one ends the run as the colour bulletin's own would.
+// Runs the whole program in the current directory as the options ask and
+// returns the exit status: 0 after a normal end; after the
+// configuration-and-path stop screen the number it shows last (53, 76, or
+// 20 after a direct entry); 1 after the node stop screen; the error number
+// after a failure report.
 int runStatistics(Console& con, Terminal& term, const RunOptions& options = {});
 
 // The failure report for an error that is not dispatched: the message and

@@ -6,8 +6,20 @@
 
 #include "runctl/failure_note.h"
 
+// The list lets the sysop mend the log's lines, or item 3, before the next
+// run.
+
 namespace calloscn {
 
+// Each entry is named by its line and text and by what in it would have
+// stopped the run, in the words of the line for a run that stops:
+//
+//   calloscn: CALLERS.LOG line 7 left out: node 5, but item 3 allows 4; the line reads "..."
+//   calloscn: CALLERS.LOG line 9 left out: date 00-12-95 has month 0; the line reads "..."
+//
+// the first kListedBadEntries of them, then how many more:
+//
+//   calloscn: CALLERS.LOG: 5 more entries left out, 25 in all
 std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, const LeftOutEntries& leftOut,
                                const GlyphTable& glyphs) {
   std::string log;

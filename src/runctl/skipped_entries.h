@@ -1,16 +1,7 @@
 #pragma once
 // The list on standard error of the caller-log entries that a --skip-bad
-// run left out rather than stopping at them, so that the sysop can mend
-// the log's lines, or item 3, before the next run. Each entry is named by
-// its line and text and by what in it would have stopped the run, in the
-// words of the line for a run that stops:
-//
-//   calloscn: CALLERS.LOG line 7 left out: node 5, but item 3 allows 4; the line reads "..."
-//   calloscn: CALLERS.LOG line 9 left out: date 00-12-95 has month 0; the line reads "..."
-//
-// the first kListedBadEntries of them, then how many more:
-//
-//   calloscn: CALLERS.LOG: 5 more entries left out, 25 in all
+// run left out rather than stopping at them: the first kListedBadEntries,
+// each by its line, its text and its fault, then how many more.
 
 #include <cstddef>
 #include <string>

@@ -1,18 +1,12 @@
 #pragma once
-// The request to end the run on one of the two stop screens. A check that
-// finds a value it cannot accept (a code choice, a date, a node number)
-// throws StopRun where it stands; the run sequence alone draws the screen,
-// so the checks need to know nothing of the console.
+// The request to end the run on the configuration-and-path stop screen: a
+// code choice of CALLOSCN.CFG that the bulletins cannot be made with. The
+// check throws it where it stands; the run sequence alone draws the screen.
+// (An entry of the caller log that stops the run is an EntryStop, which run
+// control maps to its screen in the same place.)
 
 namespace calloscn {
 
-enum class StopScreen {
-  configPath,  // "*** ERROR IN CALLOSCN.CFG! ***" with the error number
-  node,        // the same heading with the node message
-};
-
-struct StopRun {
-  StopScreen screen;
-};
+struct StopRun {};
 
 }  // namespace calloscn

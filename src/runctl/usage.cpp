@@ -1,9 +1,14 @@
 #include "runctl/usage.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
 #include <string>
 #include <utility>
 
+#include "analysis/scan_plan.h"
 #include "runctl/date_window.h"
 
 namespace calloscn {
@@ -279,6 +284,12 @@ void readShortOptions(std::string_view arg, int argc, char** argv, int* next, Re
 
 }  // namespace
 
+// The GNU way: short options may be joined (-vC DIR, -CDIR), a long option
+// may be shortened while it stays unambiguous and takes its value after =
+// or as the next argument, and -- ends the options. The value of --json and
+// of --png may not be empty; --days is read against today in local time;
+// --help and --version are each answered only alone. Anything else wrong
+// gets a line on standard error that says what, then the usage text.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
   Reading r;
   bool optionsEnded = false;
@@ -311,6 +322,16 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
   }
   options = std::move(r.options);
   return std::nullopt;
+}
+
+int testProcessors() {
+  const char* const text = std::getenv("CALLOSCN_TEST_PROCESSORS");
+  if (text == nullptr) return 0;
+  int value = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [at, error] = std::from_chars(text, end, value);
+  if (error != std::errc{} || at != end || value < 1 || value > kMostScanThreads) return 0;
+  return value;
 }
 
 }  // namespace calloscn

@@ -30,17 +30,23 @@ struct RunOptions {
   std::optional<CalendarDay> until;
   bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
   int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
+  int waitSeconds = 300;  // --wait: how long to wait for another run on the board to end; 0: not at all
+  bool quiet = false;     // -q, --quiet (and --json -): nothing on standard output, no key waited for
+  // The processors a large log is shared among; 0: those the process may
+  // run on. No option sets it: only the program's tests give it, by the
+  // environment variable CALLOSCN_TEST_PROCESSORS (testProcessors), so
+  // that a one-processor machine still runs the scan in parts.
+  int processors = 0;
 };
 
-// Looks at the command line, in the GNU way: short options may be joined
-// (-vC DIR, -CDIR), a long option may be shortened while it stays
-// unambiguous and takes its value after = or as the next argument, and --
-// ends the options. The value of --json and of --png may not be empty.
-// Returns nothing when the program is to run, with options filled in
-// (--days read against today in local time). Otherwise prints what was asked (--help or --version,
-// each answered only alone) and returns 0, or for anything else prints to
-// standard error a line that says what is wrong and the usage text and
-// returns 2. No file is touched either way.
+// The processors that CALLOSCN_TEST_PROCESSORS names, 1 ... 32; 0 when it
+// is not set or names no such number.
+int testProcessors();
+
+// Reads the command line in the GNU way. Returns nothing when the program
+// is to run, with options filled in; otherwise prints what was asked
+// (--help, --version) and returns 0, or prints what is wrong and the usage
+// text to standard error and returns 2. No file is touched either way.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options);
 
 }  // namespace calloscn

@@ -10,6 +10,9 @@
 #include "reports/summary_line.h"
 #include "text/number_forms.h"
 
+// The summary serves the choice of the eight speed slots from the speeds
+// the callers use, and keeping the bulletins within a caller's screen.
+
 namespace calloscn {
 
 namespace {
@@ -56,6 +59,20 @@ std::string verboseSummaryText(const RunSummary& summary) {
   // equal counts slowest first.
   std::stable_sort(speeds.begin(), speeds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
 
+  // First the counts of the entries and the span of their dates, in one
+  // column (a run with a window has "outside the date window", one with
+  // --skip-bad "left out as bad" after the entries read; the lines below
+  // them tell of the entries counted, but for the dates, which are those of
+  // every entry not left out as bad):
+  //
+  //   calloscn: caller entries read                    8
+  //   calloscn: counted by hour                        6
+  //   calloscn: counted at a configured speed          3
+  //   calloscn: with an hour outside 0-23              2
+  //   calloscn: with no speed (blank or 0)             1
+  //   calloscn: earliest date                 06-15-1994
+  //   calloscn: latest date                   07-04-2068
+  //
   // The entries that the hours could count: those read less those left out.
   const std::int64_t counted = t.callersSeen - summary.outsideWindow - summary.leftOutAsBad;
   std::vector<std::pair<std::string_view, std::string>> lines = {{"caller entries read", std::to_string(t.callersSeen)}};
@@ -80,6 +97,13 @@ std::string verboseSummaryText(const RunSummary& summary) {
     text += '\n';
   }
 
+  // Then every other speed, the most entries first and equal counts by speed
+  // ("calloscn: speeds that no slot holds: none" when there is none):
+  //
+  //   calloscn: speeds that no slot holds, most calls first:
+  //   calloscn:    31200 baud  2 calls
+  //   calloscn:    57600 baud  1 call
+  //   calloscn:   115200 baud  1 call
   if (speeds.empty()) {
     text += std::string(kPrefix) + "speeds that no slot holds: none\n";
   } else {
@@ -93,6 +117,10 @@ std::string verboseSummaryText(const RunSummary& summary) {
     }
   }
 
+  // And last, only when the summary line is wider than 79 columns:
+  //
+  //   calloscn: the bulletins' summary line is 91 columns wide, more than 79:
+  //   calloscn:   shorten the board's name (item 1) by at least 12 characters
   const std::size_t summaryColumns = summaryLineColumns(summary.bbsName, t.acceptedCalls);
   if (summaryColumns > kBulletinLineColumns) {
     text += std::string(kPrefix) + "the bulletins' summary line is " + std::to_string(summaryColumns) +

@@ -1,8 +1,6 @@
 #pragma once
 // The -v summary: what the run saw of the caller log, told to the board
-// operator at the end of the run on standard error, so that the eight speed
-// slots can be chosen from the speeds the callers use and the bulletins
-// kept within a caller's screen.
+// operator on standard error at the end of the run.
 
 #include <string>
 
@@ -28,33 +26,9 @@ struct RunSummary {
 };
 
 // The summary's lines, each beginning "calloscn: " and none wider than 79
-// columns; empty when the log was not read to its end. First the counts of
-// the entries and the span of their dates, in one column (a run with a
-// window has "outside the date window", one with --skip-bad "left out as
-// bad" after the entries read; the lines below them tell of the entries
-// counted, but for the dates, which are those of every entry not left out
-// as bad):
-//
-//   calloscn: caller entries read                    8
-//   calloscn: counted by hour                        6
-//   calloscn: counted at a configured speed          3
-//   calloscn: with an hour outside 0-23              2
-//   calloscn: with no speed (blank or 0)             1
-//   calloscn: earliest date                 06-15-1994
-//   calloscn: latest date                   07-04-2068
-//
-// then every other speed, the most entries first and equal counts by speed
-// ("calloscn: speeds that no slot holds: none" when there is none):
-//
-//   calloscn: speeds that no slot holds, most calls first:
-//   calloscn:    31200 baud  2 calls
-//   calloscn:    57600 baud  1 call
-//   calloscn:   115200 baud  1 call
-//
-// and last, only when the summary line is wider than 79 columns:
-//
-//   calloscn: the bulletins' summary line is 91 columns wide, more than 79:
-//   calloscn:   shorten the board's name (item 1) by at least 12 characters
+// columns: the counts of the entries, the span of their dates, the speeds
+// that no slot holds and a summary line too wide for a caller's screen.
+// Empty when the log was not read to its end.
 std::string verboseSummaryText(const RunSummary& summary);
 
 // Writes verboseSummaryText to standard error. When that is a terminal the

@@ -9,6 +9,9 @@
 
 namespace calloscn {
 
+// A directory that is missing, is no directory, or cannot be read or
+// entered ends the program before any file is read or written:
+// "calloscn: cannot change to directory DIR: " and the system's reason.
 std::optional<int> changeToDirectories(const std::vector<std::string>& dirs) {
   for (const std::string& dir : dirs) {
     // The directory must be readable as well as enterable: a configured

@@ -1,9 +1,6 @@
 #pragma once
-// Which files the readers and writers of this process hold open. A report
-// must not be written while another object still reads or writes the same
-// file: two writers would each rename their own copy over it and one report
-// would silently vanish. The writer asks here and answers "File already
-// open" instead.
+// Which files the readers and writers of this process hold open, so that a
+// report is never written over a file that another object still uses.
 
 #include <sys/types.h>
 

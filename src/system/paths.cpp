@@ -27,7 +27,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The characters that a name on the board's platform could never hold.
+// The characters that a name on the board's platform could never hold,
+// wildcards, control characters and the colon among them (a colon that
+// makes a drive prefix is let through by forbiddenCharacterAt).
 bool isForbidden(unsigned char c) {
   return c < 32 || std::strchr("*?\"+,:;<=>[]|", c) != nullptr;
 }
@@ -50,9 +52,10 @@ bool isDirectory(const std::string& path) {
 }
 
 // The entry of `dir` that differs from `name` only in letter case; the one
-// sorting first when there are several. With wantDirectory, only entries
-// that are (or lead to) directories count. A directory that cannot be
-// listed has no such entry.
+// sorting first byte by byte when there are several, so that a run always
+// picks the same file. With wantDirectory, only entries that are (or lead
+// to) directories count. A directory that cannot be listed has no such
+// entry.
 std::optional<std::string> caseVariant(const std::string& dir, std::string_view name,
                                        bool wantDirectory) {
   const SysCalls& sys = sysCalls();
@@ -72,7 +75,10 @@ std::optional<std::string> caseVariant(const std::string& dir, std::string_view 
 }
 
 // The host name of one component of the path, looked up in `dir` (empty:
-// the current directory).
+// the current directory): the name itself where it exists, else an entry
+// whose name differs only in letter case. A directory must be found
+// (RunError 76 otherwise); the last component, where no entry matches, is
+// kept as written, and a new file is created under that name.
 std::string matchComponent(const std::string& dir, std::string_view name, bool wantDirectory,
                            Site site) {
   const SysCalls& sys = sysCalls();
@@ -93,6 +99,9 @@ std::string matchComponent(const std::string& dir, std::string_view name, bool w
 
 // hostPath, which also tells, when a directory component is missing, the
 // path up to it: *missing receives it before RunError 76 is raised.
+// A configured path may be written for the board's original platform: "\"
+// and "/" both separate directories, a drive prefix such as "C:" is
+// dropped, and each component is matched by matchComponent.
 std::string mapPath(std::string_view configured, Site site, std::string* missing) {
   if (configured.empty()) throw RunError(kBadFileNameOrNumber, site);
   if (forbiddenCharacterAt(configured)) throw RunError(kBadFileName, site);
@@ -130,6 +139,9 @@ std::string mapPath(std::string_view configured, Site site, std::string* missing
 
 std::string hostPath(std::string_view configured, Site site) { return mapPath(configured, site, nullptr); }
 
+// The missing directory (or the component that is no directory) is given
+// as the components before it as hostPath maps them, then its name as
+// written: "/SF" for "C:\SF\CALLERS.LOG" on a machine without /SF.
 std::string missingDirectory(std::string_view configured) {
   std::string missing;
   try {

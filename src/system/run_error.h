@@ -9,39 +9,19 @@
 
 namespace calloscn {
 
-// Where in the program a failing operation stands. The failure report shows
-// the value as two groups of four upper-case hexadecimal digits (high and low
-// half), so each operation that can fail keeps its own fixed number here.
+// Where in the program a failing operation stands, a fixed number for each
+// operation that the failure report shows (see siteText). Each layer keeps
+// its sites beside its code, under a high half of its own.
 enum class Site : std::uint32_t {
   unknown = 0x0000'0000,
-  // Number rules.
-  roundToInteger = 0x0001'0040,
-  readNumber = 0x0001'0048,
-  toSingle = 0x0001'0050,
-  // Item reader.
-  readerOpen = 0x0002'0010,
-  readerAtEnd = 0x0002'0018,
-  readText = 0x0002'0020,
-  readInteger = 0x0002'0028,
-  readSingle = 0x0002'0030,
-  readDouble = 0x0002'0038,
-  readerByte = 0x0002'0040,
-  readerLength = 0x0002'0048,
-  readerSeek = 0x0002'0050,
   // Text writer.
   writerOpen = 0x0003'0010,
   writerWrite = 0x0003'0018,
   writerClose = 0x0003'0028,
-  // Console.
-  moveCursor = 0x0004'0010,
-  // Bulletin pictures.
-  renderPicture = 0x0005'0010,
 };
 
 // The run error numbers, each named after the message the failure report
-// prints for it. They are plain int constants rather than a scoped type: a
-// RunError's number is printed in the failure report and becomes the exit
-// status, and boards' batch files test that status by its number.
+// prints for it; a RunError's number is also the run's exit status.
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,

@@ -7,6 +7,16 @@
 #include <cstdlib>
 #include <iterator>
 
+// While at least one SignalCleanup exists, the four signals are caught
+// (the temporary files of unfinished reports are removed, the terminal is
+// given back); the handler runs every registered action and the process
+// then ends by the signal itself, so a shell or a board's door script sees
+// the same exit as without the handler. A signal that the process ignores
+// (SIGHUP under nohup, say) is left ignored.
+//
+// The handler allocates nothing and takes no lock: the actions sit in a
+// fixed table of lock-free pointers.
+
 namespace calloscn {
 namespace {
 

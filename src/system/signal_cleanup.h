@@ -1,14 +1,7 @@
 #pragma once
-// The work that must still be done when the run is cut short by SIGINT,
-// SIGTERM, SIGHUP or SIGQUIT: the temporary files of unfinished reports
-// removed, the terminal given back. While at least one SignalCleanup
-// exists, the four signals are caught; the handler runs every registered
-// action and the process then ends by the signal itself, so a shell or a
-// board's door script sees the same exit as without the handler. A signal
-// that the process ignores (SIGHUP under nohup, say) is left ignored.
-//
-// The handler allocates nothing and takes no lock: the actions sit in a
-// fixed table of lock-free pointers, and each action must itself be
+// The work that must still be done when SIGINT, SIGTERM, SIGHUP or SIGQUIT
+// cuts the run short, such as removing the temporary files of unfinished
+// reports; the process then ends by the signal itself. Each action must be
 // async-signal-safe.
 
 #include <signal.h>

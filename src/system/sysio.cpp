@@ -25,6 +25,11 @@ constexpr SysCalls kRealCalls = {
     ::opendir, ::readdir,   ::closedir, ::flock,     ::lseek,
 };
 
+// Every call of the file layer goes through this table (each entry returns
+// -1 or nullptr and sets errno on failure, as the real call does), so that a
+// test can make a single call fail with "disk full", "access denied" or an
+// I/O error and check that a report on disk stays as it was, or what a
+// bulletin that cannot be read shows, without needing a real faulty disk.
 SysCalls gCalls = kRealCalls;
 
 }  // namespace
@@ -33,6 +38,9 @@ const SysCalls& realSysCalls() { return kRealCalls; }
 
 SysCalls& sysCalls() { return gCalls; }
 
+// The item reader's second looks at a file it has open, without moving its
+// place (where a line that ended the run lies), and the stretch reader's
+// reads for the scan's threads.
 ssize_t preadAt(int fd, void* into, size_t count, off_t offset) {
   ssize_t n;
   do {
@@ -43,6 +51,8 @@ ssize_t preadAt(int fd, void* into, size_t count, off_t offset) {
 
 ErrorNumber runErrorFor(int errnoValue, FileUse use) {
   switch (errnoValue) {
+    // A report itself is created, so for writing a missing name can only be
+    // a directory.
     case ENOENT: return use == FileUse::reading ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
     case ELOOP: return kPathNotFound;
@@ -60,6 +70,10 @@ ErrorNumber runErrorFor(int errnoValue, FileUse use) {
     case ENAMETOOLONG: return kBadFileName;
     default: return kPathFileAccessError;
   }
+}
+
+void throwFileError(int errnoValue, FileUse use, Site site) {
+  throw RunError(runErrorFor(errnoValue, use), site, errnoValue);
 }
 
 }  // namespace calloscn

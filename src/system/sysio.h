@@ -1,13 +1,8 @@
 #pragma once
-// The few file-system calls that the item reader, the text writer, the path
-// mapping, the run lock and the command processor's TYPE make, gathered in
-// one replaceable table. Every call in the program's file layer goes through sysCalls(), so
-// a test can make a single call fail with "disk full", "access denied" or an
-// I/O error and check that a report on disk stays as it was, or what a
-// bulletin that cannot be read shows, without needing a real faulty disk.
-//
-// Each entry behaves like the POSIX call of the same name: it returns -1 (or
-// nullptr) and sets errno on failure. The defaults are the real calls.
+// The file-system calls of the readers of text/, of the report writer, path
+// mapping and run lock of system/, and of the command processor's TYPE, in
+// one table that a test may change to make a single call fail. Each entry
+// behaves like the POSIX call of its name.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,8 +15,7 @@ namespace calloscn {
 struct SysCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buf, size_t count);
-  // The item reader's second look at a file it has open, without moving
-  // its place: where a line that ended the run lies.
+  // A read that leaves the file's place alone (see preadAt).
   ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
   ssize_t (*write)(int fd, const void* buf, size_t count);
   int (*fsync)(int fd);
@@ -65,8 +59,7 @@ class SysCallsGuard {
   SysCalls saved_;
 };
 
-// The table's pread, made again when a signal interrupts it: the second
-// looks of the item reader and the reads of the scan's threads.
+// The table's pread, made again when a signal interrupts it.
 ssize_t preadAt(int fd, void* into, size_t count, off_t offset);
 
 // How a file is being used when a call fails; the same errno means a
@@ -75,12 +68,11 @@ ssize_t preadAt(int fd, void* into, size_t count, off_t offset);
 enum class FileUse { reading, writing };
 
 // The run error number for an errno from opening, creating, reading,
-// writing, flushing or renaming a file:
-//   ENOENT 53 for reading, 76 for writing (the file itself is created, so
-//   a missing name can only be a directory); ENOTDIR, ELOOP 76;
-//   EISDIR, EACCES, EPERM, EROFS 75; ENOSPC, EDQUOT, EFBIG 61;
-//   EMFILE, ENFILE 53 for reading, 67 for writing; EBUSY, ETXTBSY 70;
-//   ENAMETOOLONG 64; anything else 75.
+// writing, flushing or renaming a file; 75 for an errno it does not know.
 ErrorNumber runErrorFor(int errnoValue, FileUse use);
+
+// Throws the RunError for an errno from a file call: runErrorFor's number
+// at `site`, with the errno kept for the line that explains the failure.
+[[noreturn]] void throwFileError(int errnoValue, FileUse use, Site site);
 
 }  // namespace calloscn

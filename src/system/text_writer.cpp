@@ -1,17 +1,10 @@
 #include "system/text_writer.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <sys/random.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,9 +12,22 @@
 
 #include "system/file_registry.h"
 #include "system/paths.h"
+#include "system/report_path.h"
 #include "system/run_error.h"
-#include "system/signal_cleanup.h"
 #include "system/sysio.h"
+#include "system/temporary_files.h"
+#include "system/temporary_name.h"
+
+// The bytes go to a temporary file beside the target, which close() flushes
+// to disk and renames over the target. If anything fails, the writer is
+// destroyed without close(), or the run is cut short by SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT, the temporary file is removed and the previous file
+// stays as it was.
+//
+// The temporary file is ".calloscn-PID-RANDOM.tmp", created for the owner
+// alone; it takes the old report's permission bits (or, for a new report,
+// those of any new file under the umask the program started with) just
+// before it replaces the target.
 
 namespace calloscn {
 
@@ -29,26 +35,6 @@ namespace {
 
 // Reports are small; one write-out per 64 KiB keeps the calls few.
 constexpr size_t kBufferSize = 64 * 1024;
-// As many links as the kernel itself follows before it gives up.
-constexpr int kMaxLinks = 40;
-// Attempts at a free temporary name before the directory counts as full.
-constexpr int kMaxNameAttempts = 1000;
-
-[[noreturn]] void failWith(int err, Site site) {
-  throw RunError(runErrorFor(err, FileUse::writing), site, err);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The process's file-creation mask as the program started. umask() tells
 // it only by setting a new one, so it is read once, here, and set straight
@@ -58,189 +44,6 @@ const mode_t gStartUmask = [] {
   ::umask(mask);
   return mask;
 }();
-
-// The file that receives a report, once the links are followed.
-struct ReportFile {
-  std::string path;
-  std::optional<struct stat> existing;  // the file there already; nothing for a new one
-};
-
-// The kernel does not follow a link that stands in a sticky directory
-// anyone may write to, such as /tmp, unless the link belongs to the
-// directory's owner or to the user following it (fs.protected_symlinks):
-// anyone could have planted it there, pointing at a file of their choice.
-// The writer follows links itself and renames onto the target it found, so
-// it keeps the same rule.
-void refusePlantedLink(const std::string& link, const struct stat& linkSt) {
-  struct stat dirSt;
-  if (sysCalls().stat(directoryOf(link).c_str(), &dirSt) != 0) failWith(errno, Site::writerOpen);
-  const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
-  // The kernel's answer to such a link is "permission denied"; so is ours.
-  if (shared && linkSt.st_uid != dirSt.st_uid && linkSt.st_uid != geteuid())
-    throw RunError(kPathFileAccessError, Site::writerOpen, EACCES);
-}
-
-// The file that a report at `path` really is: a symbolic link is followed
-// to its target, so the operator's link stays in place and the file it
-// points to receives the new report.
-ReportFile followLinks(std::string path) {
-  const SysCalls& sys = sysCalls();
-  for (int links = 0;; ++links) {
-    struct stat st;
-    if (sys.lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) failWith(errno, Site::writerOpen);
-      return {std::move(path), std::nullopt};
-    }
-    if (!S_ISLNK(st.st_mode)) return {std::move(path), st};
-    if (links == kMaxLinks) throw RunError(kPathNotFound, Site::writerOpen, ELOOP);
-    refusePlantedLink(path, st);
-    char link[PATH_MAX];
-    ssize_t n = sys.readlink(path.c_str(), link, sizeof link);
-    if (n < 0) failWith(errno, Site::writerOpen);
-    if (static_cast<size_t>(n) == sizeof link) throw RunError(kBadFileName, Site::writerOpen, ENAMETOOLONG);
-    std::string target(link, static_cast<size_t>(n));
-    if (target.empty()) throw RunError(kPathNotFound, Site::writerOpen, ENOENT);
-    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Temporary names.
-
-constexpr std::string_view kTempPrefix = ".calloscn-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-// 64 bits from the kernel's random source, so that nobody can guess the
-// next name and take it first. Should the source fail, the clock stands in:
-// the name is then guessable, but O_EXCL still never opens a file made by
-// someone else.
-std::string randomPart() {
-  std::uint64_t bits = 0;
-  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-    static std::uint64_t calls = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    bits = (static_cast<std::uint64_t>(now.tv_sec) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
-           (++calls * 0x9E3779B97F4A7C15ull);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (char& c : hex) {
-    c = kHex[bits & 15];
-    bits >>= 4;
-  }
-  return hex;
-}
-
-// The process that made a temporary file of this program, read from its
-// name ".calloscn-PID-HEX.tmp"; nothing for any other name.
-std::optional<pid_t> temporaryFileProcess(std::string_view name) {
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
-  name.remove_prefix(kTempPrefix.size());
-  name.remove_suffix(kTempSuffix.size());
-  long long pid = 0;
-  size_t i = 0;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
-    pid = pid * 10 + (name[i] - '0');
-    if (pid > INT_MAX) return std::nullopt;
-  }
-  if (i == 0 || pid == 0 || i + 1 >= name.size() || name[i] != '-') return std::nullopt;
-  for (char c : name.substr(i + 1)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-  }
-  return static_cast<pid_t>(pid);
-}
-
-// Removes the temporary files in `directory` that a run killed outright
-// (SIGKILL, a power cut) left behind: files of this program's name
-// pattern, belonging to the running user, whose process is gone. A file
-// of a run still going, or of another user, is left alone. Best effort: a
-// directory that cannot be listed keeps what it holds.
-void removeStaleTemporaryFiles(const std::string& directory) {
-  const SysCalls& sys = sysCalls();
-  DIR* listing = sys.opendir(directory.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> stale;
-  while (struct dirent* entry = sys.readdir(listing)) {
-    const std::optional<pid_t> pid = temporaryFileProcess(entry->d_name);
-    if (!pid || kill(*pid, 0) == 0 || errno != ESRCH) continue;
-    std::string path = directory + "/" + entry->d_name;
-    struct stat st;
-    if (sys.lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-    stale.push_back(std::move(path));
-  }
-  sys.closedir(listing);
-  for (const std::string& path : stale) sys.unlink(path.c_str());
-}
-
-// ---------------------------------------------------------------------------
-// The temporary files that exist now, for the signal cleanup. A signal
-// handler may neither allocate nor lock, so the names are copied into a
-// fixed table, and a place counts only once its name is complete.
-
-struct TemporaryName {
-  std::atomic<bool> inUse{false};
-  char path[PATH_MAX];
-};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-constexpr int kMaxTemporaryFiles = 16;
-TemporaryName gTemporaryNames[kMaxTemporaryFiles];
-int gTemporaryCount = 0;
-std::optional<SignalCleanup> gTemporaryCleanup;  // held while gTemporaryCount > 0
-
-// The signal cleanup: unlink() is safe in a handler.
-void removeTemporaryFiles() {
-  for (const TemporaryName& name : gTemporaryNames) {
-    if (name.inUse.load(std::memory_order_acquire)) ::unlink(name.path);
-  }
-}
-
-// A temporary file, created and entered in the table.
-struct TemporaryFile {
-  int fd;
-  std::string path;
-  int place;  // in gTemporaryNames
-};
-
-// Creates a new temporary file in `directory` for the owner alone and
-// enters it in the table.
-TemporaryFile createTemporaryFile(const std::string& directory, Site site) {
-  int place = -1;
-  for (int i = 0; i < kMaxTemporaryFiles && place < 0; ++i) {
-    if (!gTemporaryNames[i].inUse.load(std::memory_order_relaxed)) place = i;
-  }
-  if (place < 0) throw RunError(kTooManyFiles, site);
-  if (gTemporaryCount == 0) gTemporaryCleanup.emplace(removeTemporaryFiles);
-  ++gTemporaryCount;
-  try {
-    const SysCalls& sys = sysCalls();
-    const std::string stem = directory + "/" + std::string(kTempPrefix) + std::to_string(getpid()) + "-";
-    // A temporary file is never created without its name in the table.
-    const SignalsBlocked held;
-    for (int attempt = 0;; ++attempt) {
-      std::string path = stem + randomPart() + std::string(kTempSuffix);
-      if (path.size() >= sizeof gTemporaryNames[place].path) failWith(ENAMETOOLONG, site);
-      const int fd = sys.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-      if (fd >= 0) {
-        std::memcpy(gTemporaryNames[place].path, path.c_str(), path.size() + 1);
-        gTemporaryNames[place].inUse.store(true, std::memory_order_release);
-        return {fd, std::move(path), place};
-      }
-      if (errno != EEXIST && errno != EINTR) failWith(errno, site);
-      if (attempt == kMaxNameAttempts) throw RunError(kTooManyFiles, site);
-    }
-  } catch (...) {
-    if (--gTemporaryCount == 0) gTemporaryCleanup.reset();
-    throw;
-  }
-}
-
-// Takes a temporary file out of the table once it is renamed or removed.
-void forgetTemporaryFile(int place) {
-  gTemporaryNames[place].inUse.store(false, std::memory_order_release);
-  if (--gTemporaryCount == 0) gTemporaryCleanup.reset();
-}
 
 // Writers holding a temporary file, for discardUnfinishedReports().
 std::vector<TextWriter*> gUnfinished;
@@ -348,7 +151,7 @@ void TextWriter::open(std::string_view path) {
   if (s.fd >= 0) throw RunError(kFileAlreadyOpen, site);
   const SysCalls& sys = sysCalls();
 
-  ReportFile report = followLinks(hostPath(path, site));
+  ReportTarget report = followLinks(hostPath(path, site));
   const std::string& target = report.path;
   const std::optional<struct stat>& existing = report.existing;
   if (existing) {
@@ -357,21 +160,32 @@ void TextWriter::open(std::string_view path) {
     // could not have been written: a read-only file or file system. Asked
     // without opening it, so nothing watching the old report sees it
     // touched.
-    if (sys.eaccess(target.c_str(), W_OK) != 0) failWith(errno, site);
+    if (sys.eaccess(target.c_str(), W_OK) != 0) throwFileError(errno, FileUse::writing, site);
     if (file_registry::contains({existing->st_dev, existing->st_ino, {}}))
       throw RunError(kFileAlreadyOpen, site);
   }
   std::string directory = directoryOf(target);
   std::string name = nameOf(target);
   struct stat dirSt;
-  if (sys.stat(directory.c_str(), &dirSt) != 0) failWith(errno, site);
+  if (sys.stat(directory.c_str(), &dirSt) != 0) throwFileError(errno, FileUse::writing, site);
+  // A report must not be written while another object still reads or
+  // writes the same file: two writers would each rename their own copy over
+  // it and one report would silently vanish. So the writer asks the
+  // registry, for the old file above and for the new name here, and answers
+  // "File already open" instead.
   if (file_registry::contains({dirSt.st_dev, dirSt.st_ino, name})) throw RunError(kFileAlreadyOpen, site);
 
+  // A temporary file that a run killed outright left behind is removed by
+  // the next run that writes a report in its directory, when it is the
+  // running user's and its process is gone.
   removeStaleTemporaryFiles(directory);
   // A run that ends by exit() while a report is unfinished must not leave
   // the temporary file behind either.
   static const bool atExitRegistered = std::atexit(discardAtExit) == 0;
   (void)atExitRegistered;
+  // At most 16 temporary files exist at a time (RunError 67 beyond); the
+  // run writes one report at a time. A link planted by another user was
+  // refused by followLinks.
   TemporaryFile temporary = createTemporaryFile(directory, site);
   s.fd = temporary.fd;
   s.tempPath = std::move(temporary.path);
@@ -386,7 +200,7 @@ void TextWriter::open(std::string_view path) {
 
 std::optional<FileIdentity> TextWriter::replacedFile(std::string_view path) {
   try {
-    const ReportFile report = followLinks(hostPath(path, Site::writerOpen));
+    const ReportTarget report = followLinks(hostPath(path, Site::writerOpen));
     if (report.existing) return FileIdentity{report.existing->st_dev, report.existing->st_ino};
   } catch (const RunError&) {
     // open() meets the same error and raises it.

@@ -1,17 +1,7 @@
 #pragma once
-// Report files. A report is never left half-written: the bytes go to a
-// temporary file beside the target, which close() flushes to disk and
-// renames over the target. If anything fails, the writer is destroyed
-// without close(), or the run is cut short by SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT, the previous file stays as it was and the temporary file is
-// removed.
-//
-// The temporary file is ".calloscn-PID-RANDOM.tmp", created for the owner
-// alone; it takes the old report's permission bits (or, for a new report,
-// those of any new file under the umask the program started with) just
-// before it replaces the target. One that a run killed outright left
-// behind is removed by the next run that writes a report in its directory,
-// when it is the running user's and its process is gone.
+// Report files, never left half-written: close() replaces the target whole;
+// if anything fails before, the writer is destroyed without close(), or a
+// signal cuts the run short, the previous file stays as it was.
 
 #include <memory>
 #include <optional>
@@ -30,11 +20,8 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // RunError 52, 55, 64, 67, 70, 75, 76 as the file system answers; 75
-  // also for a link that another user may have planted: one in a sticky
-  // directory that anyone may write to (such as /tmp), owned neither by the
-  // directory's owner nor by the running user, is not followed, as the
-  // kernel does not follow it either; 67 also while 16 writers of the
-  // process are open at once (the run writes one report at a time).
+  // also for a link that another user may have planted, 67 also while 16
+  // writers of the process are open at once.
   void open(std::string_view path);
   // Appends the bytes as they are; a report ends its own lines.
   void write(std::string_view text);

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <array>
 
+// The terminal that cannot show a glyph is above all one in the plain ASCII
+// of the C locale, in which cron and `env -i` start a nightly job. A
+// stand-in is chosen by shape, so that the graph of a bulletin still reads
+// as a graph (corners, lines, bars) and no glyph turns into the "?" that
+// means "unknown" to a sysop. Each is one printable ASCII character (0x20 to
+// 0x7E), so that it fills one screen cell like the glyph it replaces.
+
 namespace calloscn {
 namespace {
 
@@ -12,7 +19,9 @@ struct NearShape {
 };
 
 // Every glyph of code page 437 outside ASCII that is not a drawing glyph,
-// by code point. The letters with accents give their base letters and the
+// by code point, with a near shape ('>' for the right-pointing triangle,
+// 'o' for the smileys, '*' for the card suits) for a glyph whose
+// transliteration is no help. The letters with accents give their base letters and the
 // Greek letters the Latin ones a transliteration gives in the C locale, so
 // that a board looks the same in every locale that lacks them. A blank
 // stands where any character would mislead (a fraction is no digit, and an
@@ -52,11 +61,15 @@ constexpr bool isPrintableAscii(char32_t c) { return c >= 0x20 && c < 0x7F; }
 }  // namespace
 
 char asciiStandIn(char32_t glyph, std::string_view transliteration) {
+  // Printable ASCII stands for itself.
   if (isPrintableAscii(glyph)) return static_cast<char>(glyph);
 
   // The drawing glyphs are what a bulletin's graph is made of; their shapes
   // are fixed here rather than left to a locale's transliteration, which
-  // knows the single lines but not the double ones.
+  // knows the single lines but not the double ones: '-' and '=' for the
+  // single and double horizontal lines, '|' for the vertical lines, '+' for
+  // every corner and junction, '#' for the blocks and shades, 'o' for the
+  // square.
   switch (glyph) {
     case U'\u2500': return '-';  // ─
     case U'\u2550': return '=';  // ═
@@ -68,6 +81,10 @@ char asciiStandIn(char32_t glyph, std::string_view transliteration) {
   if (glyph >= U'\u2500' && glyph <= U'\u257F') return '+';  // the corners and junctions
   if (glyph >= U'\u2580' && glyph <= U'\u259F') return '#';  // the blocks and shades
 
+  // Any other glyph takes the transliteration when it is one printable
+  // character other than '?' (the letters with accents become their base
+  // letters in most locales), else its near shape, or a blank where no
+  // character comes near.
   if (transliteration.size() == 1 && isPrintableAscii(static_cast<unsigned char>(transliteration[0])) &&
       transliteration[0] != '?') {
     return transliteration[0];

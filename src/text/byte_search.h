@@ -1,14 +1,7 @@
 #pragma once
 // The byte searches that reading and scanning a caller log spend nearly all
-// their time in, each written once: the first byte of a set, the bytes of a
-// set in a 64-byte window, and a fixed text. Each comes as a plain version,
-// which says what the search does and which the tests hold the others to,
-// and as versions that test 16 (SSE2) or 32 (AVX2) bytes at a time. Which
-// of them a run uses is decided in one place, kSearchWidth.
-//
-// A gigabyte log is scanned in well under a second, so these are templates
-// on the bytes searched for: the bytes become constants of the compiled
-// search, and the short searches inline into their callers.
+// their time in: the first byte of a set, the bytes of a set in a 64-byte
+// window, and a fixed text, each giving the same answer at every SearchWidth.
 
 #include <cstddef>
 #include <cstdint>
@@ -186,7 +179,10 @@ template <unsigned char... Cs>
 namespace byte_search_detail {
 
 // findTextAs's search, with the choice of AVX2 made as it runs: the one
-// body serves the fixed widths and kSearchWidth alike.
+// body serves the fixed widths and kSearchWidth alike. The wide versions
+// test their number of positions at a time where a whole block of them
+// fits, and the rest one by one; AVX2 takes only stretches of 64 positions
+// or more, where the wide search pays.
 template <bool kVectors, FixedText M>
 [[gnu::always_inline]] inline std::size_t findText(std::string_view text, std::size_t from, bool avx2) {
   static_assert(M.size() >= 2, "the search looks for a text's first and last bytes");
@@ -231,9 +227,6 @@ template <bool kVectors, FixedText M>
 }  // namespace byte_search_detail
 
 // The first position at or after from where M stands in text, or npos.
-// The wide versions test W's number of positions at a time where a whole
-// block of them fits, and the rest one by one; AVX2 takes only stretches
-// of 64 positions or more, where the wide search pays.
 template <SearchWidth W, FixedText M>
 std::size_t findTextAs(std::string_view text, std::size_t from) {
   return byte_search_detail::findText<W != SearchWidth::scalar, M>(text, from, W == SearchWidth::avx2);

@@ -13,8 +13,10 @@
 namespace calloscn {
 namespace {
 
-// The symbols a PC console shows for the control codes 0x01 ... 0x1F; the
-// IBM437 converter of the C library maps these bytes to the controls.
+// Every byte has a glyph: 0x01 to 0x1F and 0x7F show the symbols a PC
+// console shows for them (smileys, card suits, arrows), so that a
+// bulletin's bytes look on the screen as they do on a caller's terminal.
+// The IBM437 converter of the C library maps these bytes to the controls.
 constexpr char32_t kControlGlyphs[32] = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -129,6 +131,10 @@ char32_t cp437Unicode(std::uint8_t byte) { return table().unicode[byte]; }
 
 const std::string& cp437Utf8(std::uint8_t byte) { return table().utf8[byte]; }
 
+// The set is named as iconv names it: "UTF-8", "ISO-8859-1",
+// "ANSI_X3.4-1968". A glyph the set lacks gets its stand-in by shape,
+// never a "?": in the C locale of a nightly job the graph still reads '+',
+// '-', '=', '|' and '#'.
 GlyphTable glyphsFor(std::string_view charset) {
   const Cp437Table& t = table();
   if (isUtf8Name(charset)) return t.utf8;

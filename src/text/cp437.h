@@ -1,9 +1,7 @@
 #pragma once
 // Code page 437, the character set of the board's console and of its
-// bulletins, turned into the text a present-day terminal can show. Every
-// byte has a glyph: 0x01 to 0x1F and 0x7F show the symbols a PC console
-// shows for them (smileys, card suits, arrows), so that a bulletin's bytes
-// look on the screen as they do on a caller's terminal.
+// bulletins, turned into the text a present-day terminal can show; every
+// byte has a glyph.
 
 #include <array>
 #include <cstdint>
@@ -23,12 +21,9 @@ const std::string& cp437Utf8(std::uint8_t byte);
 // The text that shows each code-page-437 byte, indexed by the byte.
 using GlyphTable = std::array<std::string, 256>;
 
-// The glyph of every byte in the named character set (an iconv name such as
-// "UTF-8", "ISO-8859-1" or "ANSI_X3.4-1968"), so that every glyph fills one
-// screen cell. A glyph the set can show is the set's own character; one it
-// lacks gets its ASCII stand-in by shape (asciiStandIn), never a "?": in the
-// C locale of a nightly job the graph still reads '+', '-', '=', '|' and
-// '#'. A set iconv does not know is taken for ASCII.
+// The glyph of every byte in the named character set (an iconv name), each
+// filling one screen cell: the set's own character, or the ASCII stand-in
+// (asciiStandIn) of one it lacks. A set iconv does not know is taken for ASCII.
 GlyphTable glyphsFor(std::string_view charset);
 
 // The character set of the LC_CTYPE locale. When the program still runs in

@@ -91,7 +91,7 @@ struct ItemReader::State {
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RunError(kPathFileAccessError, Site::readerByte, errno);
+    if (n < 0) throw RunError(kPathFileAccessError, reader_site::byte, errno);
     pos = 0;
     len = static_cast<size_t>(n);
     bufferOffset = bytesRead;
@@ -222,8 +222,8 @@ ItemReader::~ItemReader() { close(); }
 
 void ItemReader::open(std::string_view path) {
   State& s = *state_;
-  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, Site::readerOpen);
-  std::string hostName = hostPath(path, Site::readerOpen);
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, reader_site::open);
+  std::string hostName = hostPath(path, reader_site::open);
   const SysCalls& sys = sysCalls();
   // Without O_NONBLOCK the opening of a named pipe would wait for a writer
   // that may never come; for a regular file the flag changes nothing.
@@ -233,7 +233,7 @@ void ItemReader::open(std::string_view path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    throw RunError(runErrorFor(error, FileUse::reading), Site::readerOpen, error);
+    throw RunError(runErrorFor(error, FileUse::reading), reader_site::open, error);
   }
   // Only a regular file is read. A directory cannot be; a pipe or a device
   // could block the run or never end it (/dev/zero is an endless run of
@@ -241,7 +241,7 @@ void ItemReader::open(std::string_view path) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     sys.close(fd);
-    throw RunError(kPathFileAccessError, Site::readerOpen);
+    throw RunError(kPathFileAccessError, reader_site::open);
   }
   if (!s.buffer) {
     s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
@@ -260,14 +260,22 @@ void ItemReader::open(std::string_view path) {
 
 bool ItemReader::atEnd() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::atEnd);
   s.settle();
   return s.peek() < 0;
 }
 
+// A plain stretch is bytes that reading item by item could meet only as
+// unquoted text items within the text limit: no double quote, NUL or
+// CTRL-Z, and a comma, CR or LF at least every 16384 bytes. Items in it
+// then end exactly at its commas, CRs and LFs, so the caller-log scan can
+// look for markers in the stretch as a whole; bytes that do not qualify
+// are read item by item. With a limit, the stretch ends at the last LF
+// before that file offset, so that the reader comes to a line start that
+// another reader of the same file begins at.
 std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readText);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::readText);
   s.settle();
   if (s.peek() < 0) return {};
   const unsigned char* start = s.buffer.get() + s.pos;
@@ -282,7 +290,7 @@ std::string ItemReader::readText() { return std::string(readTextView()); }
 
 std::string_view ItemReader::readTextView() {
   State& s = *state_;
-  const Site site = Site::readText;
+  const Site site = reader_site::readText;
   s.beginItem(site);
   if (s.buffer[s.pos] == '"') {
     ++s.pos;
@@ -313,30 +321,33 @@ auto readAtSite(Site site, Read read) {
   try {
     return read();
   } catch (const RunError& e) {
-    throw RunError(e.number, e.site == Site::readerByte ? e.site : site, e.systemError);
+    throw RunError(e.number, e.site == reader_site::byte ? e.site : site, e.systemError);
   }
 }
 
 }  // namespace
 
 std::int16_t ItemReader::readInteger() {
-  return readAtSite(Site::readInteger, [this] { return roundToInteger(state_->numberItem(Site::readInteger)); });
+  return readAtSite(reader_site::readInteger, [this] { return roundToInteger(state_->numberItem(reader_site::readInteger)); });
 }
 
 float ItemReader::readSingle() {
-  return readAtSite(Site::readSingle, [this] { return toSingle(state_->numberItem(Site::readSingle)); });
+  return readAtSite(reader_site::readSingle, [this] { return toSingle(state_->numberItem(reader_site::readSingle)); });
 }
 
 double ItemReader::readDouble() {
-  return readAtSite(Site::readDouble, [this] { return state_->numberItem(Site::readDouble); });
+  return readAtSite(reader_site::readDouble, [this] { return state_->numberItem(reader_site::readDouble); });
 }
 
+// A file shorter than what was read from it was cut under the reader, as a
+// caller log rotated by copying and truncating it is, so what was read
+// need not be one file's contents.
 void ItemReader::checkNotShortened() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerLength);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::length);
   struct stat st;
   if (sysCalls().fstat(s.fd, &st) != 0 || st.st_size < s.bytesRead) {
-    throw RunError(kPathFileAccessError, Site::readerLength);
+    throw RunError(kPathFileAccessError, reader_site::length);
   }
 }
 
@@ -362,8 +373,11 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   }
 }
 
-// The text of the line around `target`, whose line starts at lineStart
-// (see LinePlace).
+// The text of the line around `target`, whose line starts at lineStart:
+// from the line's start (or kPlaceTextBefore bytes before the place, when
+// the line starts further back) to the next CR or LF, CTRL-Z or the end of
+// the file (or kPlaceTextAfter bytes from the place), with NULs dropped as
+// the reader drops them.
 bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
   // The bytes between the line's start and the place hold no line end.
   const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
@@ -385,8 +399,12 @@ bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned c
 }
 
 // The lines that hold the bytes at `targets` (ascending), and their texts,
-// found in one pass over the file up to the last of them. A place that
-// cannot be read is nothing, and so is every one after a read that fails.
+// found in one pass over the file up to the last of them however many
+// there are. A place that cannot be read is nothing, and so is every one
+// after a read that fails. Lines are counted as the reader ends them: a
+// CR LF is one line end, and so is a lone CR or a lone LF; the line of a
+// place is 1 plus the number of line ends before it, whatever quotes or
+// commas the bytes before it hold.
 std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>& targets) {
   std::vector<std::optional<LinePlace>> places(targets.size());
   std::vector<off_t> lineStarts(targets.size());
@@ -454,6 +472,7 @@ std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
   return std::nullopt;
 }
 
+// Meant for the entries that a lenient run left out, however many.
 std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std::uint64_t>& offsets) const {
   const State& s = *state_;
   if (s.fd < 0) return std::vector<std::optional<LinePlace>>(offsets.size());
@@ -469,16 +488,16 @@ std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
 
 std::uint64_t ItemReader::settledOffset() {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerAtEnd);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::atEnd);
   s.settle();
   return static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
 }
 
 void ItemReader::seekTo(std::uint64_t offset) {
   State& s = *state_;
-  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, Site::readerSeek);
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::seek);
   const auto to = static_cast<off_t>(offset);
-  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, Site::readerSeek, errno);
+  if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, reader_site::seek, errno);
   s.pos = s.len = 0;
   s.bytesRead = s.bufferOffset = to;
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;

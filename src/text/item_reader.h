@@ -12,8 +12,22 @@
 #include <vector>
 
 #include "system/file_identity.h"
+#include "system/run_error.h"
 
 namespace calloscn {
+
+// The sites of the item reader's run errors.
+namespace reader_site {
+inline constexpr Site open{0x0002'0010};
+inline constexpr Site atEnd{0x0002'0018};
+inline constexpr Site readText{0x0002'0020};
+inline constexpr Site readInteger{0x0002'0028};
+inline constexpr Site readSingle{0x0002'0030};
+inline constexpr Site readDouble{0x0002'0038};
+inline constexpr Site byte{0x0002'0040};
+inline constexpr Site length{0x0002'0048};
+inline constexpr Site seek{0x0002'0050};
+}  // namespace reader_site
 
 // The text limit: an item holds at most this many bytes, NULs not counted.
 // A longer one is refused rather than cut, so that no configuration value or
@@ -21,16 +35,9 @@ namespace calloscn {
 inline constexpr int kMaxTextLength = 32767;
 
 // A place in a text file, for the line that tells a sysop where in the
-// caller log the run ended: the line's number and the text of that line
-// around the place.
-//
-// Lines are counted as the reader ends them: a CR LF is one line end, and
-// so is a lone CR or a lone LF; the line of a place is 1 plus the number
-// of line ends before it, whatever quotes or commas the bytes before it
-// hold. The text runs from the line's start (or kPlaceTextBefore bytes
-// before the place, when the line starts further back) to the next CR or
-// LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
-// place), with NULs dropped as the reader drops them.
+// caller log the run ended: the line's number, with lines counted as the
+// reader ends them, and at most kPlaceTextBefore and kPlaceTextAfter bytes
+// of that line's text around the place.
 struct LinePlace {
   std::uint64_t line = 0;  // from 1
   std::string text;        // code page 437, as the file holds it
@@ -59,16 +66,9 @@ class ItemReader {
   // The same item as a view into the reader's storage, valid until the next
   // call on this reader. The caller-log scan uses it to avoid a copy.
   std::string_view readTextView();
-  // The buffered rest of the file up to and including its last LF, taken
-  // whole, when reading it item by item could meet only unquoted text items
-  // within the text limit: it holds no double quote, NUL or CTRL-Z, and a
-  // comma, CR or LF at least every 16384 bytes. Items in it then end exactly
-  // at its commas, CRs and LFs, so the caller-log scan can look for markers
-  // in the stretch as a whole. Empty when the next bytes do not qualify
-  // (read them item by item). Valid until the next call on this reader.
-  // With a limit, the stretch ends at the last LF before that file offset,
-  // so that the reader comes to a line start that another reader of the
-  // same file begins at.
+  // The buffered rest of the file up to its last LF before the file offset
+  // `limit`, taken whole when it is a plain stretch (text/plain_stretch.h);
+  // empty when the next bytes are not one. Valid until the next call.
   std::string_view takePlainStretch(std::uint64_t limit = UINT64_MAX);
   // One item read by the number rule, then rounded to a whole number
   // (roundToInteger) or stored as a single (toSingle), with their errors.
@@ -78,10 +78,8 @@ class ItemReader {
   // converts; the tests and the fuzzer hold the reader to the rule with it.
   double readDouble();
   // RunError 75 when the file is now shorter than the bytes already read
-  // from it (or its length cannot be found): it was cut under the reader, as
-  // a caller log rotated by copying and truncating it is, so what was read
-  // need not be one file's contents. A file that grew is fine. 52 when
-  // closed.
+  // from it (or its length cannot be found); a file that grew is fine. 52
+  // when closed.
   void checkNotShortened();
   // Where in the file a byte of the item or stretch returned last lies;
   // nothing when `at` is not one of them, the reader is closed, or the file
@@ -91,10 +89,9 @@ class ItemReader {
   // The file offset of such a byte, or nothing as for placeOf; cheap for a
   // byte of the buffer, as nearly every byte returned is.
   std::optional<std::uint64_t> offsetOf(const char* at) const;
-  // The places of the bytes at these file offsets (ascending, each one
-  // that offsetOf gave), found in one pass over the file up to the last of
-  // them however many there are: the entries that a lenient run left out.
-  // Nothing for a place that cannot be read again; all nothing when closed.
+  // The places of the bytes at these file offsets (ascending, each one that
+  // offsetOf gave), found in one pass over the file; nothing for a place
+  // that cannot be read again, all nothing when closed.
   std::vector<std::optional<LinePlace>> placesOf(const std::vector<std::uint64_t>& offsets) const;
   // Where the item begins that the last read refused as longer than the
   // text limit (RunError 5); nothing when no read has refused one.

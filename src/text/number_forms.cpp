@@ -135,7 +135,7 @@ std::optional<int> digitValue(char c, int base) {
   return d;
 }
 
-[[noreturn]] void typeMismatch() { throw RunError(kTypeMismatch, Site::readNumber); }
+[[noreturn]] void typeMismatch() { throw RunError(kTypeMismatch, number_site::readNumber); }
 
 // "&H", "&O" or "&" numbers; pos stands just behind the "&". Blanks are not
 // skipped here.
@@ -240,13 +240,13 @@ std::string printForm(float value) { return singleForm(value, true); }
 std::string textForm(float value) { return singleForm(value, false); }
 
 std::int16_t roundToInteger(double x) {
-  if (std::isnan(x)) throw RunError(kOverflow, Site::roundToInteger);
+  if (std::isnan(x)) throw RunError(kOverflow, number_site::roundToInteger);
   // Ties go to the even neighbour whatever the floating-point rounding mode.
   double below = std::floor(x);
   double rest = x - below;  // exact
   double r = below;
   if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0)) r = below + 1.0;
-  if (r < -32768.0 || r > 32767.0) throw RunError(kOverflow, Site::roundToInteger);
+  if (r < -32768.0 || r > 32767.0) throw RunError(kOverflow, number_site::roundToInteger);
   return static_cast<std::int16_t>(r);
 }
 
@@ -254,7 +254,7 @@ float toSingle(double x) {
   // Magnitudes from the midpoint between the largest single and 2^128 upward
   // round to infinity, which a single variable cannot hold.
   static const double kLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
-  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(kOverflow, Site::toSingle);
+  if (std::isnan(x) || std::fabs(x) >= kLimit) throw RunError(kOverflow, number_site::toSingle);
   return static_cast<float>(x);
 }
 
@@ -344,7 +344,7 @@ double readNumberFullRule(std::string_view text) {
   length += count;
   std::snprintf(canonical + length, sizeof canonical - length, "e%lld", scale + exponent);
   double value = std::strtod(canonical, nullptr);
-  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(kOverflow, Site::readNumber);
+  if (std::isinf(value) || std::fabs(value) >= DBL_MAX) throw RunError(kOverflow, number_site::readNumber);
   return value == 0.0 ? 0.0 : value;  // an underflow is 0, without sign
 }
 

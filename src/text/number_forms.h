@@ -6,7 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "system/run_error.h"
+
 namespace calloscn {
+
+// The sites of the number rules' run errors.
+namespace number_site {
+inline constexpr Site roundToInteger{0x0001'0040};
+inline constexpr Site readNumber{0x0001'0048};
+inline constexpr Site toSingle{0x0001'0050};
+}  // namespace number_site
 
 // Print form of a whole number: a blank (or "-"), the digits, one blank.
 // Counters are wider than 16 bits; the form is the same for every width.

@@ -1,8 +1,8 @@
 #pragma once
-// A part of an open text file read as plain stretches (textio/plain_stretch.h)
-// with pread, so that several threads can read parts of one file at once,
-// each with its own buffer, without moving anyone's place in it. The parts
-// run from line start to line start: an item never spans two of them.
+// A part of an open text file read as plain stretches (text/plain_stretch.h)
+// with pread, so that several threads can read parts of one file at once
+// without moving anyone's place in it. The parts run from line start to
+// line start: an item never spans two of them.
 
 #include <cstddef>
 #include <cstdint>

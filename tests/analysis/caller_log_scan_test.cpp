@@ -1,4 +1,7 @@
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_scan.h"
+#include "analysis/entry_stop.h"
+#include "analysis/scan_context.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,7 @@
 #include <vector>
 
 #include "support/scan_entries.h"
-#include "runctl/stop_run.h"
+#include "support/recorded_progress.h"
 
 namespace calloscn {
 namespace {
@@ -110,8 +113,9 @@ TEST(CallerLogScanTest, NodeAboveTheCountStops) {
   try {
     scanItem(item, context, tallies);
     FAIL() << "no stop";
-  } catch (const StopRun& stop) {
-    EXPECT_EQ(stop.screen, StopScreen::node);
+  } catch (const EntryStop& stop) {
+    EXPECT_EQ(stop.field, ScanFault::Field::node);
+    EXPECT_EQ(stop.value, 5.0f);
   }
   // Counted before the node check.
   EXPECT_EQ(tallies.callersSeen, 1);
@@ -119,13 +123,31 @@ TEST(CallerLogScanTest, NodeAboveTheCountStops) {
   EXPECT_EQ(tallies.acceptedCalls, 0);
 }
 
+// The date is checked only for an entry that a slot counts: a month below
+// 1, then a day above 31, stops the run; nothing else does.
 TEST(CallerLogScanTest, BadDateStopsOnlyAnAcceptedEntry) {
+  using Field = ScanFault::Field;
+  struct {
+    const char* date;
+    Field field;  // none: no stop
+    float value;
+  } const cases[] = {
+      {"00-01-95", Field::month, 0},  {"-1-01-95", Field::month, -1}, {".5-01-95", Field::month, 0.5f},
+      {"  -01-95", Field::month, 0},  {"01-32-95", Field::day, 32},   {"12-99-95", Field::day, 99},
+      {"00-32-95", Field::month, 0},  {"01-31-95", Field::none, 0},   {"99--9-95", Field::none, 0},
+  };
   const ScanSettings settings = testSettings();
-  for (const char* date : {"00-01-95", "01-32-95", "  -01-95"}) {
+  for (const auto& c : cases) {
     ScanContext context(settings);
     Tallies tallies;
-    EXPECT_NO_THROW(scanItem(entry("14", date, " 1", " 31200"), context, tallies)) << date;
-    EXPECT_THROW(scanItem(entry("14", date, " 1", "  2400"), context, tallies), StopRun) << date;
+    EXPECT_NO_THROW(scanItem(entry("14", c.date, " 1", " 31200"), context, tallies)) << c.date;
+    try {
+      scanItem(entry("14", c.date, " 1", "  2400"), context, tallies);
+      EXPECT_EQ(c.field, Field::none) << c.date << ": no stop";
+    } catch (const EntryStop& stop) {
+      EXPECT_EQ(stop.field, c.field) << c.date;
+      EXPECT_EQ(stop.value, c.value) << c.date;
+    }
   }
 }
 
@@ -283,7 +305,7 @@ namespace {
 int stopOf(const std::function<void()>& scan) {
   try {
     scan();
-  } catch (const StopRun&) {
+  } catch (const EntryStop&) {
     return 1;
   } catch (const RunError&) {
     return 2;
@@ -333,18 +355,16 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     dir.write("CALLERS.LOG", log);
     testing::InDirectory in(dir.path());
 
-    Console scanned;
-    clearScreen(scanned);
+    testing::RecordedProgress scanned;
     Tallies byScan;
-    const int scanStop = stopOf([&] { scanCallerLog(settings, byScan, scanned, nullptr); });
+    const int scanStop = stopOf([&] { scanCallerLog(settings, byScan, scanned); });
 
     // The same scan noting what it sees must count exactly as one that
     // does not, and note what the entries read item by item give.
-    Console noted;
-    clearScreen(noted);
+    testing::RecordedProgress noted;
     Tallies byNotingScan;
     ScanObservations seenByScan;
-    const int notingStop = stopOf([&] { scanCallerLog(settings, byNotingScan, noted, nullptr, &seenByScan); });
+    const int notingStop = stopOf([&] { scanCallerLog(settings, byNotingScan, noted, {.observations = &seenByScan}); });
 
     ScanObservations seenByItem;
     ScanContext context(settings, &seenByItem);
@@ -355,10 +375,6 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
       while (!reader.atEnd()) scanItem(reader.readTextView(), context, byItem);
       context.handOverCounts();
     });
-    Console itemised;
-    clearScreen(itemised);
-    scanned.cells[8] = itemised.cells[8];  // the log-name line is only the scan's
-    drawProgress(itemised, context.progress, byItem);
 
     EXPECT_EQ(scanStop, itemStop) << run;
     EXPECT_EQ(byScan.callersSeen, byItem.callersSeen) << run;
@@ -367,7 +383,8 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     EXPECT_EQ(byScan.callsByHour, byItem.callsByHour) << run;
     EXPECT_EQ(byScan.callsByDay, byItem.callsByDay) << run;
     EXPECT_EQ(byScan.callsByBaud, byItem.callsByBaud) << run;
-    for (int row = 10; row <= 20; ++row) EXPECT_EQ(rowText(scanned, row), rowText(itemised, row)) << run << " " << row;
+    EXPECT_EQ(testing::progressText(scanned), testing::progressText(context.progress, byItem)) << run;
+    EXPECT_EQ(scanned.logName, "CALLERS.LOG") << run;
 
     EXPECT_EQ(notingStop, scanStop) << run;
     EXPECT_EQ(byNotingScan.callersSeen, byScan.callersSeen) << run;
@@ -375,7 +392,7 @@ TEST(CallerLogScanTest, WholeStretchesCountAsItemByItem) {
     EXPECT_EQ(byNotingScan.callsByHour, byScan.callsByHour) << run;
     EXPECT_EQ(byNotingScan.callsByDay, byScan.callsByDay) << run;
     EXPECT_EQ(byNotingScan.callsByBaud, byScan.callsByBaud) << run;
-    for (int row = 10; row <= 25; ++row) EXPECT_EQ(rowText(noted, row), rowText(scanned, row)) << run << " " << row;
+    EXPECT_EQ(testing::progressText(noted), testing::progressText(scanned)) << run;
     if (notingStop == 0) {
       EXPECT_EQ(seenByScan.uncountedSpeeds, seenByItem.uncountedSpeeds) << run;
       EXPECT_EQ(seenByScan.countedSpeeds, seenByItem.countedSpeeds) << run;
@@ -396,11 +413,10 @@ TEST(CallerLogScanTest, TheWholeScanNotesEveryUncountedEntryThoughSpeedsCollide)
   testing::ScratchDir dir;
   dir.write("CALLERS.LOG", collidingSpeedsLog());
   testing::InDirectory in(dir.path());
-  Console con;
-  clearScreen(con);
+  testing::RecordedProgress progress;
   Tallies tallies;
   ScanObservations seen;
-  scanCallerLog(settings, tallies, con, nullptr, &seen);
+  scanCallerLog(settings, tallies, progress, {.observations = &seen});
   EXPECT_EQ(tallies.callersSeen, 2000);
   EXPECT_EQ(seen.uncountedSpeeds, collidingSpeedsNoted());
   EXPECT_EQ(seen.earliestDay, 19950101);
@@ -460,14 +476,13 @@ TEST(CallerLogScanTest, FaultNamesTheLineAndTheFieldItEndedOn) {
     testing::InDirectory in(dir.path());
     ScanSettings settings = base;
     settings.callerLogPath = "CALLERS.LOG";
-    Console con;
-    clearScreen(con);
+    testing::RecordedProgress progress;
     Tallies tallies;
     ScanFault fault;
     Ending ending = kNone;
     try {
-      scanCallerLog(settings, tallies, con, nullptr, nullptr, &fault);
-    } catch (const StopRun&) {
+      scanCallerLog(settings, tallies, progress, {.fault = &fault});
+    } catch (const EntryStop&) {
       ending = kStop;
     } catch (const RunError&) {
       ending = kRunError;
@@ -517,16 +532,15 @@ TEST(CallerLogScanTest, BlanksEndingAnItemAreNotPartOfItsEntry) {
       ScanSettings settings = testSettings();
       settings.callerLogPath = "CALLERS.LOG";
       settings.plan.threads = 1;
-      Console con;
-      clearScreen(con);
+      testing::RecordedProgress progress;
       Tallies tallies;
       ScanObservations seen;
-      scanCallerLog(settings, tallies, con, nullptr, &seen);
+      scanCallerLog(settings, tallies, progress, {.observations = &seen});
       EXPECT_EQ(seen.earliestDay, c.day);
       EXPECT_EQ(seen.latestDay, c.day);
       Tallies windowed;
       LeftOutEntries leftOut;
-      scanCallerLog(settings, windowed, con, nullptr, nullptr, nullptr, &window, &leftOut);
+      scanCallerLog(settings, windowed, progress, {.filter = &window, .leftOut = &leftOut});
       EXPECT_EQ(leftOut.outsideWindow, c.day == 0 ? 1 : 0);
       EXPECT_EQ(windowed.callsByHour[23], c.day == 0 ? 0 : 1);
     }

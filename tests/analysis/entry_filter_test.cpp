@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_scan.h"
+#include "analysis/entry_stop.h"
+#include "analysis/scan_context.h"
 #include "support/board.h"
 #include "support/current_directory.h"
+#include "support/recorded_progress.h"
 #include "support/scan_entries.h"
 #include "text/item_reader.h"
 #include "system/run_error.h"
-#include "runctl/stop_run.h"
 
 namespace calloscn {
 namespace {
@@ -135,7 +138,7 @@ TEST(EntryFilterTest, ItemsGiveTheseCountsThroughAFilter) {
     bool stopped = false;
     try {
       scanItem(c.item, context, tallies);
-    } catch (const StopRun&) {
+    } catch (const EntryStop&) {
       stopped = true;
     }
     EXPECT_EQ(stopped, c.stops);
@@ -177,7 +180,7 @@ TEST(EntryFilterTest, AnInactiveFilterIsNotTaken) {
   EXPECT_EQ(context.filter, nullptr);
   EXPECT_EQ(context.leftOut, nullptr);
   Tallies tallies;
-  EXPECT_THROW(scanItem(entry("12", "01-32-95", " 1", "  2400"), context, tallies), StopRun);
+  EXPECT_THROW(scanItem(entry("12", "01-32-95", " 1", "  2400"), context, tallies), EntryStop);
 }
 
 // Bad entries over a whole scan: kept with their lines and texts, however
@@ -211,13 +214,13 @@ TEST(EntryFilterTest, BadEntriesAreKeptWithTheirLinesAndTexts) {
   settings.callerLogPath = "CALLERS.LOG";
   for (const bool noting : {false, true}) {
     SCOPED_TRACE(noting ? "noting" : "not noting");
-    Console con;
-    clearScreen(con);
+    testing::RecordedProgress progress;
     Tallies tallies;
     ScanObservations seen;
     const EntryFilter filter = skippingBad();
     LeftOutEntries leftOut;
-    scanCallerLog(settings, tallies, con, nullptr, noting ? &seen : nullptr, nullptr, &filter, &leftOut);
+    scanCallerLog(settings, tallies, progress,
+                  {.observations = noting ? &seen : nullptr, .filter = &filter, .leftOut = &leftOut});
     EXPECT_EQ(tallies.callersSeen, 9);
     EXPECT_EQ(tallies.acceptedCalls, 4);
     EXPECT_EQ(tallies.callsByHour[14], 4);
@@ -246,12 +249,11 @@ TEST(EntryFilterTest, OnlyTheFirstBadEntriesAreKept) {
   testing::InDirectory in(dir.path());
   ScanSettings settings = testSettings();
   settings.callerLogPath = "CALLERS.LOG";
-  Console con;
-  clearScreen(con);
+  testing::RecordedProgress progress;
   Tallies tallies;
   const EntryFilter filter = skippingBad();
   LeftOutEntries leftOut;
-  scanCallerLog(settings, tallies, con, nullptr, nullptr, nullptr, &filter, &leftOut);
+  scanCallerLog(settings, tallies, progress, {.filter = &filter, .leftOut = &leftOut});
   EXPECT_EQ(leftOut.badEntries, static_cast<std::int64_t>(lines));
   ASSERT_EQ(leftOut.bad.size(), kKeptBadEntries);
   EXPECT_EQ(leftOut.bad.front().place.line, 1u);
@@ -264,7 +266,7 @@ TEST(EntryFilterTest, OnlyTheFirstBadEntriesAreKept) {
 int stopOf(const std::function<void()>& scan) {
   try {
     scan();
-  } catch (const StopRun&) {
+  } catch (const EntryStop&) {
     return 1;
   } catch (const RunError&) {
     return 2;
@@ -314,20 +316,20 @@ TEST(EntryFilterTest, WholeStretchesCountAsItemByItemThroughAFilter) {
     dir.write("CALLERS.LOG", log);
     testing::InDirectory in(dir.path());
 
-    Console scanned;
-    clearScreen(scanned);
+    testing::RecordedProgress scanned;
     Tallies byScan;
     ScanObservations seenByScan;
     LeftOutEntries leftByScan;
-    const int scanStop = stopOf(
-        [&] { scanCallerLog(settings, byScan, scanned, nullptr, &seenByScan, nullptr, &filter, &leftByScan); });
+    const int scanStop = stopOf([&] {
+      scanCallerLog(settings, byScan, scanned,
+                    {.observations = &seenByScan, .filter = &filter, .leftOut = &leftByScan});
+    });
 
-    Console plain;
-    clearScreen(plain);
+    testing::RecordedProgress plain;
     Tallies byPlainScan;
     LeftOutEntries leftByPlainScan;
     const int plainStop = stopOf(
-        [&] { scanCallerLog(settings, byPlainScan, plain, nullptr, nullptr, nullptr, &filter, &leftByPlainScan); });
+        [&] { scanCallerLog(settings, byPlainScan, plain, {.filter = &filter, .leftOut = &leftByPlainScan}); });
 
     ScanObservations seenByItem;
     LeftOutEntries leftByItem;
@@ -350,6 +352,8 @@ TEST(EntryFilterTest, WholeStretchesCountAsItemByItemThroughAFilter) {
     EXPECT_GT(byItem.callersSeen, 1000);
     EXPECT_EQ(scanStop, itemStop);
     EXPECT_EQ(plainStop, itemStop);
+    EXPECT_EQ(testing::progressText(scanned), testing::progressText(context.progress, byItem));
+    EXPECT_EQ(testing::progressText(plain), testing::progressText(context.progress, byItem));
     for (const LeftOutEntries* l : {&leftByScan, &leftByPlainScan}) {
       EXPECT_EQ(l->outsideWindow, leftByItem.outsideWindow);
       EXPECT_EQ(l->badEntries, leftByItem.badEntries);

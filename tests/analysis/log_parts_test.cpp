@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "analysis/caller_log_scan.h"
+#include "analysis/entry_stop.h"
 #include "support/board.h"
 #include "support/current_directory.h"
+#include "support/recorded_progress.h"
 #include "support/scan_entries.h"
 #include "system/run_error.h"
-#include "runctl/stop_run.h"
-#include "system/usable_cores.h"
 
 namespace calloscn {
 namespace {
@@ -27,10 +27,12 @@ ScanSettings testSettings() {
   return s;
 }
 
-// A plan that cuts even a small log into parts of partBytes.
+// A plan that cuts even a small log into parts of partBytes, on as many
+// threads whatever the machine's processors.
 ScanPlan partsOf(std::uint64_t partBytes, int threads = 4) {
   ScanPlan plan;
   plan.threads = threads;
+  plan.processors = threads;
   plan.fromBytes = 0;
   plan.partBytes = partBytes;
   return plan;
@@ -42,12 +44,13 @@ ScanPlan oneReader() {
   return plan;
 }
 
-// Everything a scan gives: how it ended, the counts, the screen, the fault
-// and what a run that tells of the log or filters it keeps.
+// Everything a scan gives: how it ended, the counts, the progress, the
+// fault and what a run that tells of the log or filters it keeps.
 struct Outcome {
-  std::string ending;  // "end", "stop <screen>", "error <number> <site>"
+  std::string ending;  // "end", "stop <field>", "error <number> <site>"
   Tallies tallies;
-  Console con;
+  testing::RecordedProgress progress;
+  int threads = 0;
   ScanFault fault;
   ScanObservations seen;
   LeftOutEntries leftOut;
@@ -81,27 +84,21 @@ Outcome scanWith(const ScanPlan& plan, const Mode& mode) {
   settings.plan = plan;
   Outcome out;
   out.leftOut.keptAtMost = mode.keptBad;
-  clearScreen(out.con);
   const EntryFilter filter = testFilter();
   try {
-    scanCallerLog(settings, out.tallies, out.con, nullptr, mode.noting ? &out.seen : nullptr, &out.fault,
-                  mode.filtered ? &filter : nullptr, mode.filtered ? &out.leftOut : nullptr);
+    scanCallerLog(settings, out.tallies, out.progress,
+                  {.observations = mode.noting ? &out.seen : nullptr,
+                   .fault = &out.fault,
+                   .filter = mode.filtered ? &filter : nullptr,
+                   .leftOut = mode.filtered ? &out.leftOut : nullptr,
+                   .threads = &out.threads});
     out.ending = "end";
-  } catch (const StopRun& stop) {
-    out.ending = "stop " + std::to_string(static_cast<int>(stop.screen));
+  } catch (const EntryStop& stop) {
+    out.ending = "stop " + std::to_string(static_cast<int>(stop.field));
   } catch (const RunError& e) {
     out.ending = "error " + std::to_string(e.number) + " " + std::to_string(static_cast<std::uint32_t>(e.site));
   }
   return out;
-}
-
-std::string screenText(const Console& con) {
-  std::string text;
-  for (const auto& row : con.cells) {
-    for (const Cell& c : row) text += static_cast<char>(c.ch);
-    text += '\n';
-  }
-  return text + "cursor " + std::to_string(con.row) + "," + std::to_string(con.column);
 }
 
 std::string placeText(const LinePlace& p) {
@@ -120,7 +117,8 @@ void expectSameOutcome(const Outcome& whole, const Outcome& parts, const std::st
   EXPECT_EQ(parts.tallies.callsByHour, whole.tallies.callsByHour) << where;
   EXPECT_EQ(parts.tallies.callsByDay, whole.tallies.callsByDay) << where;
   EXPECT_EQ(parts.tallies.callsByBaud, whole.tallies.callsByBaud) << where;
-  EXPECT_EQ(screenText(parts.con), screenText(whole.con)) << where;
+  EXPECT_EQ(testing::progressText(parts.progress), testing::progressText(whole.progress)) << where;
+  EXPECT_EQ(parts.progress.logName, whole.progress.logName) << where;
   EXPECT_EQ(faultText(parts.fault), faultText(whole.fault)) << where;
   // What the scan notes is complete only when it read the whole log; a
   // run that ended early never tells of it.
@@ -200,6 +198,12 @@ std::vector<LogCase> logCases() {
       {"a quote that is never closed", edited([](auto& lines) { lines[350].insert(0, "\""); })},
       {"a NUL inside a marker", edited([](auto& lines) { lines[100].insert(lines[100].find("called") + 6, 1, '\0'); })},
       {"a CTRL-Z ends the log", edited([](auto& lines) { lines[160].insert(20, "\x1a"); })},
+      // Line 8 begins a part of 512 bytes, and every line one of 13 bytes:
+      // a part that began a byte late would miss what its first byte holds.
+      {"a CTRL-Z at a part's first byte", edited([](auto& lines) { lines[8].insert(0, "\x1a"); })},
+      {"a quote at a part's first byte", edited([](auto& lines) { lines[8].insert(0, "\""); })},
+      {"the marker at a part's first byte",
+       edited([](auto& lines) { lines[8] = entry("23", "01-05-95", " 2", "  2400"); })},
       {"an item above the text limit", edited([](auto& lines) { lines[90] += std::string(40000, 'x'); })},
       {"a long line within the limit", edited([](auto& lines) { lines[90] += std::string(20000, 'x'); })},
       {"a line longer than a thread's buffer", edited([](auto& lines) {
@@ -230,7 +234,6 @@ std::vector<LogCase> logCases() {
 // the log read by one reader ends: the same counts, screen, fault, notes
 // and entries left out.
 TEST(LogPartsTest, PartsEndAsOneReaderEnds) {
-  if (usableCores() < 2) GTEST_SKIP() << "one processor: the log is always read by one reader";
   for (const LogCase& c : logCases()) {
     testing::ScratchDir dir;
     const std::string log = c.log();
@@ -245,9 +248,12 @@ TEST(LogPartsTest, PartsEndAsOneReaderEnds) {
       // start.
       const std::vector<std::uint64_t> partSizes = log.size() < 65536 ? std::vector<std::uint64_t>{13, 97, kPartBytes, 8192}
                                                                        : std::vector<std::uint64_t>{4096, 65536};
+      EXPECT_EQ(whole.threads, 1) << c.what;
       for (const std::uint64_t partBytes : partSizes) {
         for (const int threads : {2, 3}) {
-          expectSameOutcome(whole, scanWith(partsOf(partBytes, threads), mode),
+          const Outcome parts = scanWith(partsOf(partBytes, threads), mode);
+          EXPECT_GT(parts.threads, 1) << c.what;  // fewer than asked when there are fewer parts
+          expectSameOutcome(whole, parts,
                             std::string(c.what) + ", " + mode.what + ", parts of " + std::to_string(partBytes) +
                                 ", " + std::to_string(threads) + " threads");
         }
@@ -262,20 +268,18 @@ TEST(LogPartsTest, PartsEndAsOneReaderEnds) {
 // many in slot 3. A node stop ends the scan at its entry, with the counts
 // of the entries before it and its own entry seen.
 TEST(LogPartsTest, PartsCountTheLog) {
-  if (usableCores() < 2) GTEST_SKIP() << "one processor: the log is always read by one reader";
   struct Case {
     const char* what;
     int stopLine;  // 0-based; -1: none
     std::string ending;
     std::int64_t seen;
     std::int64_t accepted;
-    std::string row10;
     std::uint64_t faultLine;
   };
   const Case cases[] = {
-      {"the whole log", -1, "end", 5040, 3360, " Processing Caller: 5040  ", 0},
+      {"the whole log", -1, "end", 5040, 3360, 0},
       // Entries 0 ... 2999 counted, 2000 of them accepted; entry 3000 seen.
-      {"a node stop in the middle", 3000, "stop 1", 3001, 2000, " Processing Caller: 3001  ", 3001},
+      {"a node stop in the middle", 3000, "stop 2", 3001, 2000, 3001},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = patternLines(5040);
@@ -288,9 +292,8 @@ TEST(LogPartsTest, PartsCountTheLog) {
     EXPECT_EQ(out.tallies.callersSeen, c.seen) << c.what;
     EXPECT_EQ(out.tallies.acceptedCalls, c.accepted) << c.what;
     EXPECT_EQ(out.fault.place.line, c.faultLine) << c.what;
-    std::string row10;
-    for (int col = 0; col < 26; ++col) row10 += static_cast<char>(out.con.cells[9][col].ch);
-    EXPECT_EQ(row10, c.row10) << c.what;
+    EXPECT_EQ(out.threads, 4) << c.what;
+    EXPECT_EQ(out.progress.tallies.callersSeen, c.seen) << c.what;
     if (c.stopLine < 0) {
       for (int h = 0; h < 24; ++h) EXPECT_EQ(out.tallies.callsByHour[h], 210) << h;
       for (int d = 0; d < 7; ++d) EXPECT_EQ(out.tallies.callsByDay[d], 480) << d;
@@ -298,13 +301,35 @@ TEST(LogPartsTest, PartsCountTheLog) {
       // The last entry (5039) is at no slot's speed; the last accepted one
       // (5038) was at hour 22, 14400 baud, after 2400-baud ones: the
       // rows keep what the longest values left beyond shorter ones.
-      std::string row20;
-      for (int col = 0; col < 27; ++col) row20 += static_cast<char>(out.con.cells[19][col].ch);
-      EXPECT_EQ(row20, " Connected at Baud: 14400  ");
-      EXPECT_EQ(out.con.row, 10);
-      EXPECT_EQ(out.con.column, 27);
+      EXPECT_EQ(testing::rowText(out.progress.rows.baud), " 14400 ");
+      EXPECT_EQ(testing::rowText(out.progress.rows.hour), " 22 ");
+      EXPECT_FALSE(out.progress.rows.lastWasAccepted);
     }
   }
+}
+
+// The default plan shares a large log among every processor: 64 MiB of
+// entries on a machine of four processors is read in parts by four
+// threads, and counted as the pattern says.
+TEST(LogPartsTest, ADefaultRunReadsALargeLogOnEveryProcessor) {
+  const std::vector<std::string> lines = patternLines(5040);  // 30 days' worth of hours, 70 or 71 bytes a line
+  const std::string block = joined(lines);
+  const std::size_t blocks = (64u << 20) / block.size() + 1;
+  std::string log;
+  log.reserve(blocks * block.size());
+  for (std::size_t k = 0; k < blocks; ++k) log += block;
+  testing::ScratchDir dir;
+  dir.write("CALLERS.LOG", log);
+  testing::InDirectory in(dir.path());
+  ScanPlan plan;  // the default plan ...
+  plan.processors = 4;  // ... on a machine of four processors
+  const Outcome out = scanWith(plan, kModes[0]);
+  EXPECT_EQ(out.ending, "end");
+  EXPECT_EQ(out.threads, 4);
+  const auto perBlock = static_cast<std::int64_t>(blocks);
+  EXPECT_EQ(out.tallies.callersSeen, 5040 * perBlock);
+  for (int h = 0; h < 24; ++h) EXPECT_EQ(out.tallies.callsByHour[h], 210 * perBlock) << h;
+  EXPECT_EQ(out.tallies.callsByBaud, (std::array<std::int64_t, 8>{1680 * perBlock, 0, 1680 * perBlock, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

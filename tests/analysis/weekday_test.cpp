@@ -4,8 +4,6 @@
 
 #include <chrono>
 
-#include "runctl/stop_run.h"
-
 namespace calloscn {
 namespace {
 
@@ -62,22 +60,6 @@ TEST(WeekdayTest, CenturiesOfWholeYearPieces) {
   for (const auto& c : cases) EXPECT_EQ(centuryOfYearPiece(c.piece), c.century) << c.piece;
 }
 
-TEST(WeekdayTest, BadDatesStopTheRun) {
-  struct {
-    float month, day;
-  } const cases[] = {{0, 1}, {-1, 1}, {0.5f, 1}, {1, 32}, {12, 99}};
-  for (const auto& c : cases) {
-    try {
-      weekdayOf(c.month, c.day, 1995);
-      ADD_FAILURE() << "no stop for month " << c.month << " day " << c.day;
-    } catch (const StopRun& stop) {
-      EXPECT_EQ(stop.screen, StopScreen::configPath);
-    }
-  }
-  EXPECT_NO_THROW(weekdayOf(1, 31, 1995));
-  EXPECT_NO_THROW(weekdayOf(99, -9, 1995));  // no other test is made
-}
-
 // Every real date that two-digit years can name, 1969 to 2068, against the
 // calendar of the standard library.
 TEST(WeekdayTest, EveryDateOfTheCenturyWindowMatchesTheCalendar) {
@@ -101,37 +83,20 @@ TEST(WeekdayTest, EveryDateOfTheCenturyWindowMatchesTheCalendar) {
 namespace calloscn {
 namespace {
 
-// Whole-number dates take an integer shortcut and a table; both must agree with the
-// single-precision formula on every date that two-digit pieces can write.
+// Whole-number dates take an integer shortcut and a table; both must agree
+// with the single-precision formula on every date that two-digit pieces can
+// write and the entry rule lets through (a month of 1 or more, a day of 31
+// or less).
 TEST(WeekdayTest, WholeDateShortcutAgreesWithTheFormula) {
   for (int yearPiece = 0; yearPiece <= 99; ++yearPiece) {
     const float year = yearOfPiece(yearPiece);
-    for (int month = 0; month <= 99; ++month) {
-      for (int day = 0; day <= 99; ++day) {
-        bool formulaStops = false, shortcutStops = false, tableStops = false;
-        Weekday w{};
-        int shortcut = -1, table = -1;
-        try {
-          table = weekdayOfPlainDate(month, day, yearPiece);
-        } catch (const StopRun&) {
-          tableStops = true;
-        }
-        try {
-          w = weekdayOf(static_cast<float>(month), static_cast<float>(day), year);
-        } catch (const StopRun&) {
-          formulaStops = true;
-        }
-        try {
-          shortcut = weekdayOfWholeDate(month, day, static_cast<int>(year));
-        } catch (const StopRun&) {
-          shortcutStops = true;
-        }
-        ASSERT_EQ(formulaStops, shortcutStops) << month << "-" << day << "-" << yearPiece;
-        ASSERT_EQ(formulaStops, tableStops) << month << "-" << day << "-" << yearPiece;
-        if (!formulaStops) {
-          ASSERT_EQ(w.number, static_cast<float>(shortcut)) << month << "-" << day << "-" << yearPiece;
-          ASSERT_EQ(w.number, static_cast<float>(table)) << month << "-" << day << "-" << yearPiece;
-        }
+    for (int month = 1; month <= 99; ++month) {
+      for (int day = 0; day <= 31; ++day) {
+        const Weekday w = weekdayOf(static_cast<float>(month), static_cast<float>(day), year);
+        ASSERT_EQ(w.number, static_cast<float>(weekdayOfWholeDate(month, day, static_cast<int>(year))))
+            << month << "-" << day << "-" << yearPiece;
+        ASSERT_EQ(w.number, static_cast<float>(weekdayOfPlainDate(month, day, yearPiece)))
+            << month << "-" << day << "-" << yearPiece;
       }
     }
   }

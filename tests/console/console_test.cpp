@@ -233,7 +233,7 @@ TEST(ConsoleCursor, OutsideTheScreenIsIllegalFunctionCallAndChangesNothing) {
     Console con;
     moveCursor(con, 7, 9);
     std::uint64_t version = con.version;
-    expectRunError([&] { moveCursor(con, r, c); }, 5, Site::moveCursor);
+    expectRunError([&] { moveCursor(con, r, c); }, 5, console_site::moveCursor);
     EXPECT_EQ(con.row, 7);
     EXPECT_EQ(con.column, 9);
     EXPECT_EQ(con.version, version);

@@ -92,7 +92,17 @@ class WatchedChild {
   void kill() {
     if (pid_ <= 0 || ended_) return;
     ::kill(pid_, SIGKILL);
-    if (waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+    waitForEnd();
+  }
+
+  // Sends the child sig; a child that has ended gets nothing.
+  void send(int sig) {
+    if (pid_ > 0 && !ended()) ::kill(pid_, sig);
+  }
+
+  // Waits until the child has ended; status() is then its wait status.
+  void waitForEnd() {
+    if (pid_ > 0 && !ended_ && waitpid(pid_, &status_, 0) == pid_) ended_ = true;
   }
 
   // The child's sleep now, or nothing while it runs or once it has ended.

@@ -224,9 +224,9 @@ TEST(BulletinPicture, ColourPictureDrawsFrameAndBarsInTheirColours) {
 // With no bytes to draw there is no picture: error 5, "Illegal function call".
 TEST(BulletinPicture, NothingToDrawIsIllegalFunctionCall) {
   CodeStrings codes;
-  expectRunError([&] { bulletinPicture("", codes); }, kIllegalFunctionCall, Site::renderPicture);
+  expectRunError([&] { bulletinPicture("", codes); }, kIllegalFunctionCall, picture_site::render);
   codes.leadInCodes = "\x02\x03";
-  expectRunError([&] { bulletinPicture("\x02\x03", codes); }, kIllegalFunctionCall, Site::renderPicture);
+  expectRunError([&] { bulletinPicture("\x02\x03", codes); }, kIllegalFunctionCall, picture_site::render);
 }
 
 // Tests of the pictures' names and files follow.

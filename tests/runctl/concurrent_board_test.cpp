@@ -1,13 +1,16 @@
 // The board changed by another process while a run goes on: a second run
 // in the same directory, a caller log cut or extended under the scan.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "console/watched_child.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
 #include "system/sysio.h"
@@ -87,6 +90,150 @@ TEST(ConcurrentBoardTest, SecondRunWaitsForTheFirstToEnd) {
   EXPECT_NE(alone.output, "");
   EXPECT_EQ(alone.output.find("Waiting"), std::string::npos) << alone.output;
   EXPECT_EQ(output, kWaitingLine + alone.output);
+}
+
+// A pipe whose ends are closed at the end of the test.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) std::abort();
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    closeRead();
+    closeWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void closeRead() {
+    if (read >= 0) close(read);
+    read = -1;
+  }
+  void closeWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+};
+
+// Writes to the pipe until it holds no more, and returns the bytes written.
+// A process that writes to it afterwards waits until they are read.
+std::size_t fill(const Pipe& pipe) {
+  const int flags = fcntl(pipe.write, F_GETFL);
+  if (flags < 0 || fcntl(pipe.write, F_SETFL, flags | O_NONBLOCK) != 0) std::abort();
+  std::size_t filled = 0;
+  const std::string page(4096, '.');
+  for (const std::size_t size : {page.size(), std::size_t{1}}) {
+    for (;;) {
+      const ssize_t n = ::write(pipe.write, page.data(), size);
+      if (n > 0) {
+        filled += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        break;
+      }
+    }
+  }
+  if (errno != EAGAIN || fcntl(pipe.write, F_SETFL, flags) != 0) std::abort();
+  return filled;
+}
+
+const std::string kLateCall = logLine("LATE CALLER", "22", "02-29-96", " 3", " 14400");
+
+// The statistics log of the board after a run on kLog, and after a run on
+// kLog and kLateCall: 2400 and 9600 baud, hours 14 and 9, a Monday
+// (25 December 1995) and a Sunday (1 January 1995); then 14400 baud, hour
+// 22 and a Thursday (29 February 1996) as well. The rates are those of
+// Config{}, whose slots 5, 7 and 8 are unused.
+struct StatisticsLine {
+  const char* label;
+  int twoCalls;
+  int threeCalls;
+};
+
+const StatisticsLine kStatistics[] = {
+    {" 300  baud calls", 0, 0},    {" 2400  baud calls", 1, 1},  {" 9600  baud calls", 1, 1},
+    {" 14400  baud calls", 0, 1},  {" 28800  baud calls", 0, 0}, {"Calls on Sunday", 1, 1},
+    {"Calls on Monday", 1, 1},     {"Calls on Tuesday", 0, 0},   {"Calls on Wednesday", 0, 0},
+    {"Calls on Thursday", 0, 1},   {"Calls on Friday", 0, 0},    {"Calls on Saturday", 0, 0},
+    {"12:00 to 1:00 AM", 0, 0},    {" 1:00 to 2:00 AM", 0, 0},   {" 2:00 to 3:00 AM", 0, 0},
+    {" 3:00 to 4:00 AM", 0, 0},    {" 4:00 to 5:00 AM", 0, 0},   {" 5:00 to 6:00 AM", 0, 0},
+    {" 6:00 to 7:00 AM", 0, 0},    {" 7:00 to 8:00 AM", 0, 0},   {" 8:00 to 9:00 AM", 0, 0},
+    {" 9:00 to 10:00 AM", 1, 1},   {"10:00 to 11:00 AM", 0, 0},  {"11:00 to 12:00 PM", 0, 0},
+    {"12:00 to 1:00 PM", 0, 0},    {" 1:00 to 2:00 PM", 0, 0},   {" 2:00 to 3:00 PM", 1, 1},
+    {" 3:00 to 4:00 PM", 0, 0},    {" 4:00 to 5:00 PM", 0, 0},   {" 5:00 to 6:00 PM", 0, 0},
+    {" 6:00 to 7:00 PM", 0, 0},    {" 7:00 to 8:00 PM", 0, 0},   {" 8:00 to 9:00 PM", 0, 0},
+    {" 9:00 to 10:00 PM", 0, 0},   {"10:00 to 11:00 PM", 0, 1},  {"11:00 to 12:00 AM", 0, 0},
+};
+
+std::string statisticsLog(int StatisticsLine::*calls) {
+  std::string log;
+  for (const StatisticsLine& line : kStatistics) {
+    log += std::string(line.label) + " : " + std::to_string(line.*calls) + " \r\n";
+  }
+  return log;
+}
+
+// Two runs of the program started on one board: the second waits until the
+// first has ended, and then makes its whole run. The first is held where it
+// writes its screen, which without a terminal it does as it ends, its
+// reports written and the lock still held: its standard output is a full
+// pipe. A call comes in before the second starts, so that each run's
+// reports are known apart.
+TEST(ConcurrentBoardTest, TwoProgramsOnOneBoardRunOneAfterTheOther) {
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", kLog);
+  // The same runs alone, each on a board of its own.
+  ScratchDir two, three;
+  for (const auto& [board, log] : {std::pair{&two, kLog}, std::pair{&three, kLog + kLateCall}}) {
+    board->write("CALLOSCN.CFG", Config{}.text());
+    board->write("CALLERS.LOG", log);
+  }
+  const ProgramRun twoAlone = testing::runProgram(two.path());
+  const ProgramRun threeAlone = testing::runProgram(three.path());
+  ASSERT_EQ(twoAlone.status, 0) << twoAlone.output;
+  ASSERT_EQ(threeAlone.status, 0) << threeAlone.output;
+  ASSERT_NE(twoAlone.output, "");
+
+  Pipe firstOut;
+  const std::size_t filled = fill(firstOut);
+  testing::WatchedChild first([&]() -> int { testing::execProgram(dir.path(), firstOut.write, firstOut.write); });
+  firstOut.closeWrite();
+  ASSERT_TRUE(first.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_write && s.descriptor == 1; }))
+      << "the first run ended before it wrote its screen: wait status " << first.status();
+  EXPECT_EQ(dir.read("CALLOSCN.LOG"), statisticsLog(&StatisticsLine::twoCalls));
+  for (const char* bulletin : {"PLAIN.BBS", "COLOUR.BBS"}) EXPECT_EQ(dir.read(bulletin), two.read(bulletin)) << bulletin;
+
+  dir.write("CALLERS.LOG", kLog + kLateCall);
+  Pipe secondOut;
+  testing::WatchedChild second([&]() -> int { testing::execProgram(dir.path(), secondOut.write, secondOut.write); });
+  secondOut.closeWrite();
+  ASSERT_TRUE(second.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_flock; }))
+      << "the second run ended without waiting for the lock: wait status " << second.status() << "; its screen:\n"
+      << readToEnd(secondOut.read);
+  std::string secondOutput = readFirstLine(secondOut.read);
+  EXPECT_EQ(secondOutput, kWaitingLine);
+  EXPECT_FALSE(first.ended());
+  EXPECT_EQ(dir.read("CALLOSCN.LOG"), statisticsLog(&StatisticsLine::twoCalls)) << "the second run wrote nothing";
+  EXPECT_EQ(testing::temporaryFiles(dir), std::vector<std::string>{});
+
+  // Once its screen is read, the first run ends; the second then runs.
+  const std::string firstOutput = readToEnd(firstOut.read);
+  first.waitForEnd();
+  ASSERT_TRUE(first.exitedCleanly()) << "wait status " << first.status();
+  ASSERT_GE(firstOutput.size(), filled);
+  EXPECT_EQ(firstOutput.substr(filled), twoAlone.output);
+
+  secondOutput += readToEnd(secondOut.read);
+  second.waitForEnd();
+  ASSERT_TRUE(second.exitedCleanly()) << "wait status " << second.status() << "\n" << secondOutput;
+  EXPECT_EQ(secondOutput, kWaitingLine + threeAlone.output);
+  EXPECT_EQ(dir.read("CALLOSCN.LOG"), statisticsLog(&StatisticsLine::threeCalls));
+  for (const char* bulletin : {"PLAIN.BBS", "COLOUR.BBS"}) EXPECT_EQ(dir.read(bulletin), three.read(bulletin)) << bulletin;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
+                                                   "PLAIN.BBS"}));
 }
 
 // Runs the run sequence in a forked child in dir, with `inject` applied to

@@ -1,7 +1,6 @@
 // --json FILE and --png DIR through the whole program: the JSON tallies read
-// back and held against the statistics log and against counts worked out
-// from the caller log here, the pictures decoded, and the runs in which
-// they cannot be written.
+// back and held against counts worked out from the caller log by hand, the
+// pictures decoded, and the runs in which they cannot be written.
 
 #include <gtest/gtest.h>
 
@@ -60,45 +59,17 @@ std::vector<std::int64_t> statisticsLogNumbers(const std::string& log) {
   return numbers;
 }
 
-// An entry's MM-DD-YY as YYYY-MM-DD, years 69 to 99 in the 1900s.
-std::string isoDate(const std::string& mmddyy) {
-  const int yy = std::stoi(mmddyy.substr(6, 2));
-  return std::to_string(yy >= 69 ? 1900 + yy : 2000 + yy) + "-" + mmddyy.substr(0, 2) + "-" + mmddyy.substr(3, 2);
-}
-
-// What the caller log itself says, read here line by line for a log whose
-// every entry is in the host's layout: "... called at HH:MM:SS on
-// MM-DD-YY using Node NN @ SSSSSS baud".
-struct LogFacts {
-  std::int64_t entries = 0;
-  std::map<std::int64_t, std::int64_t> speeds;
-  std::string first, last;
-};
-
-LogFacts readCallerLog(const std::string& log) {
-  LogFacts facts;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t at = line.find("called at ");
-    if (at == std::string::npos) continue;
-    ++facts.entries;
-    const std::string date = isoDate(line.substr(at + 22, 8));
-    if (facts.first.empty() || date < facts.first) facts.first = date;
-    if (facts.last.empty() || date > facts.last) facts.last = date;
-    ++facts.speeds[std::stoll(line.substr(line.find(" @ ") + 3, 6))];
-  }
-  return facts;
-}
-
-// speeds_seen as the manual page orders it: most calls first, equal counts
-// by rate, lowest first.
-json speedsSeen(const std::map<std::int64_t, std::int64_t>& speeds) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> sorted(speeds.begin(), speeds.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  json array = json::array();
-  for (const auto& [rate, calls] : sorted) array.push_back({{"rate", rate}, {"calls", calls}});
-  return array;
-}
+// The example board's counts, worked out from its CALLERS.LOG line by line,
+// apart from the program: 412 entries, every one in the host's layout with
+// an hour from 00 to 23, a node from 1 to 4 and a real date; 299 of them at
+// a rate that a slot of its CALLOSCN.CFG holds, each in one slot, as the
+// rates are distinct. A year piece is a year of 1969 ... 2068, and the
+// weekday that of the date in that year.
+constexpr std::int64_t kExampleRates[8] = {1200, 2400, 9600, 14400, 19200, 28800, 33600, 115200};
+constexpr std::int64_t kExampleBySlot[8] = {15, 73, 49, 61, 19, 38, 17, 27};
+constexpr std::int64_t kExampleByWeekday[7] = {44, 36, 42, 47, 51, 36, 43};
+constexpr std::int64_t kExampleByHour[24] = {10, 8, 9, 12, 10, 12, 8,  5,  9,  10, 5,  7,
+                                             12, 11, 16, 8, 11, 38, 30, 31, 39, 35, 45, 31};
 
 std::set<std::uint32_t> coloursOf(const Picture& picture) {
   return std::set<std::uint32_t>(picture.pixels.begin(), picture.pixels.end());
@@ -129,28 +100,40 @@ TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLo
                                              "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
                                              "board/pics/STATPLN.png", "board/tallies.json"}));
 
+  // The statistics log: the slots', the weekdays' and the hours' counts.
+  std::vector<std::int64_t> logged(std::begin(kExampleBySlot), std::end(kExampleBySlot));
+  logged.insert(logged.end(), std::begin(kExampleByWeekday), std::end(kExampleByWeekday));
+  logged.insert(logged.end(), std::begin(kExampleByHour), std::end(kExampleByHour));
+  EXPECT_EQ(statisticsLogNumbers(dir.read("board/CALLOSCN.LOG")), logged);
+
   const json tallies = readJson(dir, "board/tallies.json");
-  const std::vector<std::int64_t> logged = statisticsLogNumbers(dir.read("board/CALLOSCN.LOG"));
-  ASSERT_EQ(logged.size(), 8u + 7u + 24u);
-  const std::int64_t rates[8] = {1200, 2400, 9600, 14400, 19200, 28800, 33600, 115200};  // CALLOSCN.CFG
   json slots = json::array();
-  std::int64_t accepted = 0;
   for (std::size_t k = 0; k < 8; ++k) {
-    slots.push_back({{"slot", k + 1}, {"rate", rates[k]}, {"calls", logged[k]}});
-    accepted += logged[k];  // the rates are distinct, so each call is in one slot
+    slots.push_back({{"slot", k + 1}, {"rate", kExampleRates[k]}, {"calls", kExampleBySlot[k]}});
   }
   EXPECT_EQ(tallies["calls_by_slot"], slots);
-  EXPECT_EQ(tallies["calls_by_weekday"], json(std::vector<std::int64_t>(logged.begin() + 8, logged.begin() + 15)));
-  EXPECT_EQ(tallies["calls_by_hour"], json(std::vector<std::int64_t>(logged.begin() + 15, logged.end())));
-
-  const LogFacts log = readCallerLog(dir.read("board/CALLERS.LOG"));
-  EXPECT_EQ(log.entries, 412);
-  std::int64_t byHour = 0;
-  for (std::size_t h = 15; h < logged.size(); ++h) byHour += logged[h];
-  EXPECT_EQ(tallies["entries"], (json{{"read", log.entries}, {"counted_by_hour", byHour}, {"accepted", accepted}}));
-  EXPECT_EQ(tallies["speeds_seen"], speedsSeen(log.speeds));
-  EXPECT_EQ(tallies["first_date"], log.first);
-  EXPECT_EQ(tallies["last_date"], log.last);
+  EXPECT_EQ(tallies["calls_by_weekday"], json(kExampleByWeekday));
+  EXPECT_EQ(tallies["calls_by_hour"], json(kExampleByHour));
+  EXPECT_EQ(tallies["entries"], (json{{"read", 412}, {"counted_by_hour", 412}, {"accepted", 299}}));
+  // Six speeds of the log are in no slot: 31200, 57600, 21600, 38400,
+  // 16800 and 300 baud, 113 calls in all.
+  EXPECT_EQ(tallies["speeds_seen"], json::parse(R"([
+      {"rate": 2400, "calls": 73},
+      {"rate": 14400, "calls": 61},
+      {"rate": 9600, "calls": 49},
+      {"rate": 28800, "calls": 38},
+      {"rate": 115200, "calls": 27},
+      {"rate": 31200, "calls": 23},
+      {"rate": 57600, "calls": 23},
+      {"rate": 21600, "calls": 20},
+      {"rate": 19200, "calls": 19},
+      {"rate": 38400, "calls": 18},
+      {"rate": 33600, "calls": 17},
+      {"rate": 1200, "calls": 15},
+      {"rate": 16800, "calls": 15},
+      {"rate": 300, "calls": 14}])"));
+  EXPECT_EQ(tallies["first_date"], "1990-01-18");
+  EXPECT_EQ(tallies["last_date"], "2026-12-12");
   EXPECT_EQ(tallies["format"], 1);
   EXPECT_EQ(tallies["version"], "1.0.0");
   EXPECT_EQ(tallies["board"], "Harbour Light BBS");

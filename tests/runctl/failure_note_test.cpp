@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "console/watched_child.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
 #include "system/sysio.h"
@@ -272,7 +274,8 @@ TEST(FailureNoteTest, FullDiskIsDiskFull) {
 }
 
 // A run cut short by a signal leaves a line as well, even while it waits
-// for another run's lock, before it has read anything.
+// for another run's lock, before it has read anything. The signal comes
+// once the run is seen asleep in the lock.
 TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   ScratchDir dir;
   dir.write("CALLOSCN.CFG", Config{}.text());
@@ -283,10 +286,12 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   int out[2], err[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  const pid_t pid = testing::startProgram(dir.path(), out[1], err[1]);
+  testing::WatchedChild run([&]() -> int { testing::execProgram(dir.path(), out[1], err[1]); });
   close(out[1]);
   close(err[1]);
-  // The run says that it waits just before it does.
+  ASSERT_TRUE(run.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_flock; }))
+      << "the run ended without waiting for the lock: wait status " << run.status();
+  // The run said that it waits just before it did.
   std::string output;
   char buffer[4096];
   while (output.find('\n') == std::string::npos) {
@@ -295,11 +300,12 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
     output.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(output, "Waiting for another run of calloscn in this directory to end...\n");
-  kill(pid, SIGTERM);
+  run.send(SIGTERM);
   std::string errors;
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<std::size_t>(n));
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  run.waitForEnd();
+  ASSERT_TRUE(run.ended());
+  const int wstatus = run.status();
   close(out[0]);
   close(err[0]);
   close(held);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ std::string withNode(std::string line, const std::string& node) { return line.re
 
 TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
   ASSERT_EQ(boardLines()[0].size(), 71u);
+  // Four processors for the scan, whatever the machine has.
+  setenv("CALLOSCN_TEST_PROCESSORS", "4", 1);
   struct Case {
     const char* what;
     std::function<void(std::vector<std::string>&)> edit;
@@ -116,6 +119,7 @@ TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
     EXPECT_EQ(shared.plainBulletin, alone.plainBulletin) << c.what;
     EXPECT_EQ(shared.colourBulletin, alone.colourBulletin) << c.what;
   }
+  unsetenv("CALLOSCN_TEST_PROCESSORS");
 }
 
 }  // namespace

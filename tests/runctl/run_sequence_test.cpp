@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/caller_log_scan.h"
+#include "runctl/progress_screen.h"
 #include "support/board.h"
 
 namespace calloscn {
@@ -52,7 +53,8 @@ TEST(RunSequenceTest, CompletionLineFollowsTheScan) {
     Console con;
     showTitleScreen(con);
     Tallies tallies;
-    scanCallerLog(settings, tallies, con, nullptr);
+    ProgressScreen screen(con, nullptr);
+    scanCallerLog(settings, tallies, screen);
     showCompletionLine(con);
     EXPECT_EQ(rowText(con, c.row).substr(0, 40), " PROCESSING COMPLETE - CREATING BULLETIN") << c.what;
     EXPECT_EQ(con.row, c.row + 1) << c.what;

@@ -138,26 +138,30 @@ inline ProgramRun runProgram(const std::string& dir, const std::vector<std::stri
   return run;
 }
 
-// Starts the calloscn executable in dir with standard input from /dev/null
-// and standard output and error on the given descriptors, and returns at
-// once with its process id; the caller waits for it. A run still going
-// after two minutes ends by SIGALRM (status 128 + 14), so that a test fails
-// instead of hanging.
-inline pid_t startProgram(const std::string& dir, int out, int err) {
+// In a forked child: becomes the calloscn executable in dir, with standard
+// input from /dev/null and standard output and error on the given
+// descriptors. A run still going after two minutes ends by SIGALRM (status
+// 128 + 14), so that a test fails instead of hanging. Status 126: dir could
+// not be entered; 127: the program could not be started.
+[[noreturn]] inline void execProgram(const std::string& dir, int out, int err) {
   std::string program = CALLOSCN_BINARY;
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  const int in = open("/dev/null", O_RDONLY);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  char* argv[] = {program.data(), nullptr};
+  setenv("LC_ALL", "C.UTF-8", 1);
+  alarm(120);
+  execv(program.c_str(), argv);
+  _exit(127);
+}
+
+// Starts the calloscn executable in dir as execProgram does, and returns at
+// once with its process id; the caller waits for it.
+inline pid_t startProgram(const std::string& dir, int out, int err) {
   const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    char* argv[] = {program.data(), nullptr};
-    setenv("LC_ALL", "C.UTF-8", 1);
-    alarm(120);
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
+  if (pid == 0) execProgram(dir, out, err);
   return pid;
 }
 

@@ -7,10 +7,8 @@
 
 #include "support/current_directory.h"
 #include "support/run_errors.h"
-#include "text/item_reader.h"
-#include "system/run_error.h"
 #include "support/temp_files.h"
-#include "system/text_writer.h"
+#include "system/run_error.h"
 
 namespace calloscn {
 namespace {
@@ -145,44 +143,6 @@ TEST(Paths, ErrorsCarryTheOpeningOperation) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.site, Site::writerOpen);
   }
-}
-
-// The same answers through the objects that open files.
-TEST_F(PathsTest, OpeningErrorsForReadingAndWriting) {
-  struct Case {
-    std::string configured;
-    int reading;
-    int writing;
-  };
-  const std::vector<Case> cases = {
-      {"logs\\missing.txt", 53, 0},
-      {"missing\\calls.txt", 76, 76},
-      {"LOGS", 75, 75},
-      {"logs\\", 75, 75},
-      {"", 52, 52},
-      {"log?\\calls.txt", 64, 64},
-  };
-  InDirectory inBoard(dir.path());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.configured);
-    const auto reading = [&] {
-      ItemReader reader;
-      reader.open(c.configured);
-    };
-    EXPECT_EQ(testing::errorOf(reading, Site::readerOpen), c.reading);
-    const auto writing = [&] {
-      TextWriter writer;
-      writer.open(c.configured);
-    };
-    EXPECT_EQ(testing::errorOf(writing, Site::writerOpen), c.writing);
-  }
-}
-
-TEST_F(PathsTest, ReaderFindsAFileWrittenInAnyCase) {
-  writeFile(dir / "Logs/Calls.TXT", "found\r\n");
-  ItemReader reader;
-  reader.open(dosForm(dir / "LOGS/CALLS.TXT"));
-  EXPECT_EQ(reader.readText(), "found");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(RunErrorTest, SiteTextIsBothHalvesInHexadecimal) {
     const char* text;
   } cases[] = {
       {Site::unknown, "0000:0000"},
-      {Site::readerOpen, "0002:0010"},
+      {Site{0x0002'0010}, "0002:0010"},
       {Site::writerClose, "0003:0028"},
       {static_cast<Site>(0xABCD'00EFu), "ABCD:00EF"},
       {static_cast<Site>(0xFFFF'FFFFu), "FFFF:FFFF"},

@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "support/run_errors.h"
-#include "text/item_reader.h"
+#include "support/temp_files.h"
+#include "system/file_registry.h"
 #include "system/run_error.h"
 #include "system/sysio.h"
-#include "support/temp_files.h"
 
 namespace calloscn {
 namespace {
@@ -393,12 +393,15 @@ TEST_F(WriterFailure, TheSameFileOpenTwiceIsFileAlreadyOpen) {
   third.close();
   first.close();
   std::filesystem::remove(dir / "new.txt");
-  // A report that a reader still has open, under any name.
+  // A report that a reader still has open, under any name: a reader enters
+  // the file it has open by its device and inode.
   std::filesystem::create_hard_link(dir / "report.txt", dir / "alias.txt");
   {
-    ItemReader reader;
-    reader.open(dir / "report.txt");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "report.txt").c_str(), &st), 0);
+    const int ticket = file_registry::add({st.st_dev, st.st_ino, {}});
     EXPECT_EQ(errorOf([&] { second.open(dir / "alias.txt"); }), 55);
+    file_registry::remove(ticket);
   }
   std::filesystem::remove(dir / "alias.txt");
   second.open(dir / "report.txt");

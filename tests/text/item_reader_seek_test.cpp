@@ -227,7 +227,7 @@ TEST(ItemReaderSeekTest, SeekErrors) {
   TempDir dir;
   writeFile(dir / "log.txt", "ab\ncd\n");
   ItemReader reader;
-  expectRunError([&] { reader.seekTo(0); }, 52, Site::readerSeek);
+  expectRunError([&] { reader.seekTo(0); }, 52, reader_site::seek);
   EXPECT_EQ(testing::errorOf([&] { reader.settledOffset(); }), 52);
   EXPECT_EQ(testing::errorOf([&] { reader.takePlainStretch(); }), 52);
   reader.open(dir / "log.txt");
@@ -238,7 +238,7 @@ TEST(ItemReaderSeekTest, SeekErrors) {
       errno = EIO;
       return -1;
     };
-    expectRunError([&] { reader.seekTo(0); }, 75, Site::readerSeek);
+    expectRunError([&] { reader.seekTo(0); }, 75, reader_site::seek);
   }
   reader.seekTo(0);
   EXPECT_EQ(restOf(reader), (std::vector<std::string>{"ab", "cd"}));

@@ -416,12 +416,12 @@ TEST(ItemReader, OperationsOnAClosedReaderAreBadFileNumber) {
     Site site;
   };
   const std::vector<Op> ops = {
-      {[&] { reader.atEnd(); }, Site::readerAtEnd},
-      {[&] { reader.readText(); }, Site::readText},
-      {[&] { reader.readTextView(); }, Site::readText},
-      {[&] { reader.readInteger(); }, Site::readInteger},
-      {[&] { reader.readSingle(); }, Site::readSingle},
-      {[&] { reader.readDouble(); }, Site::readDouble},
+      {[&] { reader.atEnd(); }, reader_site::atEnd},
+      {[&] { reader.readText(); }, reader_site::readText},
+      {[&] { reader.readTextView(); }, reader_site::readText},
+      {[&] { reader.readInteger(); }, reader_site::readInteger},
+      {[&] { reader.readSingle(); }, reader_site::readSingle},
+      {[&] { reader.readDouble(); }, reader_site::readDouble},
   };
   for (const Op& op : ops) expectRunError(op.call, 52, op.site);
 }
@@ -462,7 +462,7 @@ TEST(ItemReader, OpenFailuresFollowTheFileSystemsAnswer) {
       return -1;
     };
     ItemReader reader;
-    expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, Site::readerOpen);
+    expectRunError([&] { reader.open(dir / "a.txt"); }, c.number, reader_site::open);
     try {
       reader.open(dir / "a.txt");
     } catch (const RunError& e) {
@@ -491,7 +491,7 @@ TEST(ItemReader, OnlyRegularFilesAreRead) {
       ADD_FAILURE() << "no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number, 75);
-      EXPECT_EQ(e.site, Site::readerOpen);
+      EXPECT_EQ(e.site, reader_site::open);
     }
     EXPECT_TRUE(isClosed(reader));
   }
@@ -509,11 +509,11 @@ TEST(ItemReader, ReadFailureIsPathFileAccessErrorAndKeepsTheFileOpen) {
       errno = EIO;
       return -1;
     };
-    expectRunError([&] { reader.readText(); }, 75, Site::readerByte);
+    expectRunError([&] { reader.readText(); }, 75, reader_site::byte);
     try {
       reader.readInteger();
     } catch (const RunError& e) {
-      EXPECT_EQ(e.site, Site::readerByte);
+      EXPECT_EQ(e.site, reader_site::byte);
       EXPECT_EQ(e.systemError, EIO) << "kept through the number reads";
     }
   }

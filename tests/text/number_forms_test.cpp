@@ -180,7 +180,7 @@ TEST(RoundToInteger, OutsideTheRangeIsOverflow) {
     SCOPED_TRACE(x);
     Outcome o = outcomeOf([&] { return static_cast<double>(roundToInteger(x)); });
     EXPECT_EQ(o.error, 6);
-    EXPECT_EQ(o.site, Site::roundToInteger);
+    EXPECT_EQ(o.site, number_site::roundToInteger);
   }
 }
 
@@ -199,7 +199,7 @@ TEST(ToSingle, NearestSingleOrOverflow) {
     SCOPED_TRACE(x);
     Outcome o = outcomeOf([&] { return static_cast<double>(toSingle(x)); });
     EXPECT_EQ(o.error, 6);
-    EXPECT_EQ(o.site, Site::toSingle);
+    EXPECT_EQ(o.site, number_site::toSingle);
   }
 }
 
@@ -387,7 +387,7 @@ TEST(ReadNumber, ErrorsOfTexts) {
       Outcome o = outcomeOf([&] { return read(c.text); });
       EXPECT_FALSE(o.value.has_value());
       EXPECT_EQ(o.error, c.error);
-      EXPECT_EQ(o.site, Site::readNumber);
+      EXPECT_EQ(o.site, number_site::readNumber);
     }
   }
 }

@@ -1,11 +1,12 @@
-#include "analysis/progress_display.h"
+#include "runctl/progress_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "analysis/caller_log_scan.h"
+#include "analysis/entry_scan.h"
+#include "analysis/scan_context.h"
 #include "text/number_forms.h"
 
 namespace calloscn {
@@ -63,7 +64,7 @@ void expectSameScreen(const Console& drawn, const Console& printed, const std::s
   EXPECT_EQ(drawn.column, printed.column) << when;
 }
 
-TEST(ProgressDisplayTest, DrawnRowsEqualRowsPrintedEntryByEntry) {
+TEST(ProgressScreenTest, DrawnRowsEqualRowsPrintedEntryByEntry) {
   ScanSettings settings;
   settings.nodeCount = 99;
   settings.baudRates = {300, 2400, 14400, 115200, 1200.5f, 0, 0, 0};
@@ -90,7 +91,7 @@ TEST(ProgressDisplayTest, DrawnRowsEqualRowsPrintedEntryByEntry) {
   }
 }
 
-TEST(ProgressDisplayTest, ShorterValueLeavesOlderCharactersVisible) {
+TEST(ProgressScreenTest, ShorterValueLeavesOlderCharactersVisible) {
   ScanSettings settings;
   settings.nodeCount = 9;
   settings.baudRates = {115200, 300, 0, 0, 0, 0, 0, 0};
@@ -107,7 +108,7 @@ TEST(ProgressDisplayTest, ShorterValueLeavesOlderCharactersVisible) {
   EXPECT_EQ(con.column, 1);
 }
 
-TEST(ProgressDisplayTest, CursorAfterAnEntryThatEndedEarly) {
+TEST(ProgressScreenTest, CursorAfterAnEntryThatEndedEarly) {
   ScanSettings settings;
   settings.nodeCount = 9;
   settings.baudRates = {2400, 0, 0, 0, 0, 0, 0, 0};

@@ -1,0 +1,104 @@
+#include "runctl/file_names.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "reports/statistics_log.h"
+#include "system/paths.h"
+
+namespace calloscn {
+namespace {
+
+std::string currentDirectory() {
+  std::string dir(4096, '\0');
+  while (getcwd(dir.data(), dir.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    dir.resize(dir.size() * 2);
+  }
+  dir.resize(std::strlen(dir.c_str()));
+  return dir;
+}
+
+}  // namespace
+
+std::string shown(std::string_view cp437, const GlyphTable& glyphs) {
+  std::string out;
+  for (char c : cp437) out += glyphs[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::string hostShown(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
+
+std::optional<std::string> mapped(std::string_view configured) {
+  try {
+    return hostPath(configured);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+std::string plainlyMapped(std::string_view configured) {
+  std::string out(withoutDrive(configured));
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string absoluteDirectoryOf(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return currentDirectory();
+  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  if (dir.front() == '/') return dir;
+  return currentDirectory() + "/" + dir;
+}
+
+// Such as:
+//   caller log C:\SF\CALLERS.LOG (item 2)
+//   callers.log (item 2, found as CALLERS.LOG)
+std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs) {
+  std::string name(role);
+  if (!configured.empty()) {
+    if (!name.empty()) name += ' ';
+    name += shown(configured, glyphs);
+  }
+  std::string notes;
+  if (item != 0) notes = "item " + std::to_string(item);
+  if (const std::optional<std::string> host = mapped(configured); host && *host != plainlyMapped(configured)) {
+    if (!notes.empty()) notes += ", ";
+    notes += "found as " + hostShown(*host);
+  }
+  if (!notes.empty()) name += (name.empty() ? "(" : " (") + notes + ")";
+  return name;
+}
+
+NamedReport statisticsLogReport() { return {kStatisticsLogName, 0, "statistics log"}; }
+
+NamedReport reportInHand(const RunProgress& progress) {
+  switch (progress.step) {
+    case RunStep::statisticsLog: return statisticsLogReport();
+    case RunStep::plainBulletin: return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
+    case RunStep::pictures: return {progress.extraPath, 0, "--png", true};
+    case RunStep::jsonTallies: return {progress.extraPath, 0, "--json", true};
+    default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
+  }
+}
+
+std::string reportsClause(int replaced) {
+  switch (replaced) {
+    case 0: return "no report was replaced";
+    case 1: return "CALLOSCN.LOG was replaced, both bulletins kept";
+    case 2: return "CALLOSCN.LOG and the plain bulletin were replaced, the colour bulletin kept";
+    default: return "all three reports were replaced";
+  }
+}
+
+}  // namespace calloscn

@@ -1,0 +1,67 @@
+#pragma once
+// The steps of a run and what it has done so far, which the run sequence
+// keeps as it goes (only at its steps, so the scan pays nothing for it),
+// and how the run ended. The lines that explain a run cut short read them.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "analysis/scan_fault.h"
+#include "runctl/config.h"
+#include "runctl/settings.h"
+#include "system/file_identity.h"
+#include "system/run_error.h"
+
+namespace calloscn {
+
+// The steps of the run, each with the file it has in hand.
+enum class RunStep {
+  loading,          // reading CALLOSCN.CFG
+  deriving,         // the code choices of items 6 and 7
+  scanning,         // the caller log of item 2
+  checkingReports,  // no report may replace an input
+  statisticsLog,    // writing CALLOSCN.LOG
+  plainBulletin,    // writing the plain bulletin of item 4, then showing it
+  colourBulletin,   // writing the colour bulletin of item 5, then showing it
+  pictures,         // writing the pictures of --png into extraPath
+  jsonTallies,      // writing the JSON tallies of --json to extraPath
+};
+
+// What the run has done so far.
+struct RunProgress {
+  RunStep step = RunStep::loading;
+  ConfigReading config;                // while loading: the item being read
+  const Settings* settings = nullptr;  // once loaded
+  ScanFault scanFault;                 // the entry or item the scan ended on
+  FileIdentity callerLog;              // once scanned
+  int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
+  std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
+  // Told of each step and each report replaced (the line for a signal is
+  // made ready then).
+  std::function<void(const RunProgress&)> onChange;
+
+  void enter(RunStep next) {
+    step = next;
+    if (onChange) onChange(*this);
+  }
+  void enter(RunStep next, std::string path) {
+    extraPath = std::move(path);
+    enter(next);
+  }
+  void reportReplaced() {
+    ++reportsReplaced;
+    if (onChange) onChange(*this);
+  }
+};
+
+// How the run ended.
+struct RunEnding {
+  enum class Screen { none, failureReport, configPathStop, nodeStop };
+  Screen screen = Screen::none;   // none: the run ended normally
+  int status = 0;                 // the exit status
+  std::optional<RunError> error;  // the run error it ended on; none for a stop
+};
+
+}  // namespace calloscn
