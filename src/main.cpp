@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A file-size limit must give "Disk full", not kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  calloscn::Terminal terminal;
+  // -q (or --json -): the run writes nothing to standard output and waits
+  // for no key, on a terminal too.
+  calloscn::TerminalFiles screen;
+  screen.quiet = options.quiet;
+  calloscn::Terminal terminal(screen);
   calloscn::Console console;
   return calloscn::runStatistics(console, terminal, options);
 }

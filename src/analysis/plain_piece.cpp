@@ -2,7 +2,7 @@
 
 namespace calloscn {
 
-const std::array<std::int8_t, 65536> kPlainPairs = [] {
+constinit const std::array<std::int8_t, 65536> kPlainPairs = [] {
   std::array<std::int8_t, 65536> t{};
   for (unsigned k = 0; k < t.size(); ++k) {
     const char bytes[2] = {static_cast<char>(k & 0xFF), static_cast<char>(k >> 8)};

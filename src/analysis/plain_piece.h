@@ -11,7 +11,7 @@
 namespace calloscn {
 
 // The value of a piece of blanks and digits, or -1 for any other piece.
-inline long plainPieceValue(std::string_view piece) {
+constexpr long plainPieceValue(std::string_view piece) {
   long value = 0;
   for (const char c : piece) {
     const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
@@ -26,7 +26,7 @@ inline long plainPieceValue(std::string_view piece) {
 
 // plainPieceValue of every two-character piece, by its first byte plus 256
 // times its second: each field but the speed is two characters, and a table
-// reads one at the cost of a load.
+// reads one at the cost of a load. It is made when the program is compiled.
 extern const std::array<std::int8_t, 65536> kPlainPairs;
 
 // plainPieceValue of the two characters at two.

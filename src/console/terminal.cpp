@@ -45,8 +45,9 @@ struct Terminal::State {
   explicit State(const TerminalFiles& files);
 
   int output;
-  bool inTty;
-  bool outTty;
+  bool quiet;
+  bool inTty;   // a keyboard is read; never when quiet
+  bool outTty;  // the screen is drawn; never when quiet
   GlyphTable glyphs;
 
   // Declared before the keyboard, which tells it of mode changes: the
@@ -68,8 +69,9 @@ struct Terminal::State {
 
 Terminal::State::State(const TerminalFiles& files)
     : output(files.output),
-      inTty(files.input >= 0 && isatty(files.input) == 1),
-      outTty(files.output >= 0 && isatty(files.output) == 1),
+      quiet(files.quiet),
+      inTty(!files.quiet && files.input >= 0 && isatty(files.input) == 1),
+      outTty(!files.quiet && files.output >= 0 && isatty(files.output) == 1),
       glyphs(files.charset.empty() ? localeGlyphs() : glyphsFor(files.charset)),
       restore(files.handleSignals && (inTty || outTty) && !TerminalRestore::held()
                   ? std::make_unique<TerminalRestore>(files.input, files.output)
@@ -113,6 +115,7 @@ void Terminal::show(const Console& con) {
 
 void Terminal::writePlain(std::string_view cp437Bytes) {
   State& s = *state_;
+  if (s.quiet) return;
   if (s.outTty) {
     writeAll(s.output, terminalPlainText(cp437Bytes, s.glyphs));
   } else {
@@ -135,7 +138,7 @@ void Terminal::finish(const Console& con) {
   s.finished = true;
   if (s.outTty) {
     show(con);
-  } else {
+  } else if (!s.quiet) {
     s.filePlainText.end();
     if (con.cleared) writeAll(s.output, plainLines(con, s.glyphs));
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the in-memory console on the process's standard output and reads
 // the keyboard. Without a terminal no escape sequence is written, and the
-// final screen is written once as plain text lines.
+// final screen is written once as plain text lines; a quiet terminal shows
+// nothing at all and reads no key.
 
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ struct TerminalFiles {
   bool handleSignals = true;   // restore the terminal on SIGINT, SIGTERM,
                                // SIGHUP, SIGQUIT and at exit()
   std::string charset;         // empty: the locale's character set
+  bool quiet = false;          // nothing written to output, not even on a
+                               // terminal, and no key read or waited for
 };
 
 class Terminal {

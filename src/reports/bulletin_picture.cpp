@@ -42,28 +42,31 @@ std::string drawnBytes(std::string_view bulletin, const CodeStrings& codes) {
 // The calls of libansilove that the pictures use. The library draws with
 // libgd, which brings some fifty libraries of image formats, fonts and X11
 // with it: linked to the program, every run would load them all and take
-// three times the memory of a whole scan. It is opened only when a picture
-// is drawn, once per run.
+// three times the memory of a whole scan. It is opened only for a run that
+// draws pictures, once, before anything is read.
 struct AnsiloveCalls {
   int (*init)(ansilove_ctx*, ansilove_options*);
   int (*ansi)(ansilove_ctx*, ansilove_options*);
   int (*clean)(ansilove_ctx*);
 };
 
-// The library's calls; RunError 75 when it is not installed (Debian's
-// package libansilove1) or lacks them.
+std::optional<AnsiloveCalls> gCalls;
+
+// What the loader said of its last failure, without the file's path, which
+// it puts in front ("PATH: invalid ELF header"): the line that explains the
+// failure names the library itself.
+std::string loaderReason(const std::string& path, std::string_view unsaid) {
+  const char* said = dlerror();
+  std::string_view reason = said != nullptr ? said : unsaid;
+  if (reason.starts_with(path) && reason.substr(path.size()).starts_with(": ")) reason.remove_prefix(path.size() + 2);
+  return std::string(reason);
+}
+
+// The library's calls; the program's own library is loaded for a caller
+// that draws without loading one first. RunError 75 when it cannot be.
 const AnsiloveCalls& ansiloveCalls() {
-  static const std::optional<AnsiloveCalls> calls = []() -> std::optional<AnsiloveCalls> {
-    void* library = dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
-    AnsiloveCalls found{reinterpret_cast<decltype(AnsiloveCalls::init)>(dlsym(library, "ansilove_init")),
-                        reinterpret_cast<decltype(AnsiloveCalls::ansi)>(dlsym(library, "ansilove_ansi")),
-                        reinterpret_cast<decltype(AnsiloveCalls::clean)>(dlsym(library, "ansilove_clean"))};
-    if (found.init == nullptr || found.ansi == nullptr || found.clean == nullptr) return std::nullopt;
-    return found;
-  }();
-  if (!calls) throw RunError(kPathFileAccessError, picture_site::render);
-  return *calls;
+  if (!gCalls && loadPictureLibrary()) throw RunError(kPathFileAccessError, picture_site::render);
+  return *gCalls;
 }
 
 // One use of libansilove. Its context is told the bytes to draw rather than
@@ -112,6 +115,34 @@ class AnsiloveRun {
 };
 
 }  // namespace
+
+std::string_view pictureLibraryPath() { return CALLOSCN_PICTURE_LIBRARY; }
+
+std::optional<std::string> loadPictureLibrary(std::string_view path) {
+  const std::string file(path);
+  if (!file.starts_with('/')) return "not an absolute path";
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return loaderReason(file, "cannot open shared object file");
+  // A call that the library lacks is found now, not when the first
+  // picture is drawn after the reports were replaced.
+  auto call = [&file, library](const char* name, std::optional<std::string>& fault) -> void* {
+    if (fault) return nullptr;
+    dlerror();
+    void* found = dlsym(library, name);
+    if (found == nullptr) fault = loaderReason(file, "undefined symbol: " + std::string(name));
+    return found;
+  };
+  std::optional<std::string> fault;
+  const AnsiloveCalls found{reinterpret_cast<decltype(AnsiloveCalls::init)>(call("ansilove_init", fault)),
+                            reinterpret_cast<decltype(AnsiloveCalls::ansi)>(call("ansilove_ansi", fault)),
+                            reinterpret_cast<decltype(AnsiloveCalls::clean)>(call("ansilove_clean", fault))};
+  if (fault) {
+    dlclose(library);
+    return fault;
+  }
+  gCalls = found;
+  return std::nullopt;
+}
 
 std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes) {
   std::string text = drawnBytes(bulletin, codes);

@@ -3,6 +3,7 @@
 // of what a caller's 80-column ANSI terminal shows, 640 pixels wide and 16
 // pixels high for each text row.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,29 @@
 
 namespace calloscn {
 
-// The site of the run errors of drawing a picture.
+// The sites of the run errors of drawing a picture and of loading the
+// library that draws it.
 namespace picture_site {
 inline constexpr Site render{0x0005'0010};
+inline constexpr Site load{0x0005'0018};
 }  // namespace picture_site
+
+// The picture library's file (libansilove.so.1), by the absolute path that
+// the program was built with.
+std::string_view pictureLibraryPath();
+
+// Opens the picture library at `path`, which must be absolute (a bare name
+// would be looked up at run time), and has the pictures drawn with it.
+// Nothing when it is loaded; else the loader's reason, such as "cannot open
+// shared object file: No such file or directory" or "undefined symbol:
+// ansilove_init", and the library loaded before, if any, stays in use.
+std::optional<std::string> loadPictureLibrary(std::string_view path = pictureLibraryPath());
 
 // The PNG bytes of the picture of a bulletin, which must be the bytes the
 // program writes for a bulletin with these codes. RunError at
 // picture_site::render: 7 for want of memory, 5 when there is nothing to
-// draw, 75 when the picture library is not installed.
+// draw, 75 when no picture library was loaded and the program's own cannot
+// be (loadPictureLibrary).
 std::string bulletinPicture(std::string_view bulletin, const CodeStrings& codes);
 
 // Where the picture of the bulletin at bulletinPath goes: in `dir` (the

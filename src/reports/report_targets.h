@@ -1,9 +1,12 @@
 #pragma once
-// The files the three reports will replace, checked before the first one is
-// written: no report may be written over the caller log or CALLOSCN.CFG.
+// The files a run reads and writes, checked against each other before any
+// is written: no report or extra output (--json, --png) may be written over
+// the caller log or CALLOSCN.CFG, and no extra output over a report or over
+// another extra output.
 
-#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/report_settings.h"
@@ -11,11 +14,63 @@
 
 namespace calloscn {
 
-// RunError 55 at Site::writerOpen when CALLOSCN.LOG, either bulletin or one
-// of moreTargets (the JSON tallies, the pictures), found as the text writer
-// finds it, is one of the inputs; raises nothing else. The two bulletins
-// may name one file.
-void refuseReportsOverInputs(const ReportSettings& settings, std::initializer_list<FileIdentity> inputs,
-                             const std::vector<std::string>& moreTargets = {});
+// A file of the run: what it is, and its path as configured or as the
+// command line gives it.
+struct RunFile {
+  enum class Role {
+    callerLog,
+    configFile,
+    statisticsLog,
+    plainBulletin,
+    colourBulletin,
+    jsonTallies,
+    plainPicture,  // a bulletin's picture of --png
+    colourPicture,
+  };
+  Role role;
+  std::string path;
+  std::string pictureDir;  // a picture's: the directory of --png it is made in, as given
+};
+
+// An input of the run, and the file it is as it was opened; nothing while
+// it is not open yet, when it is found at its path as its reader will find
+// it.
+struct RunInput {
+  RunFile file;
+  std::optional<FileIdentity> opened;
+};
+
+// A file of the run that another would be written over.
+struct TargetClash {
+  RunFile output;
+  RunFile replaced;
+};
+
+// CALLOSCN.LOG and the two bulletins, in the order they are written.
+std::vector<RunFile> reportFiles(const ReportSettings& settings);
+
+// RunError at Site::writerOpen, as the text writer raises it when it opens
+// a report at `path`, for a path that cannot be one: 52 empty, 64 a
+// character no path may hold, 76 a directory missing or no directory, 75 a
+// link that another user may have planted, a path that more than one other
+// user controls (for a run as root) or an existing file that is no regular
+// file. Whether the file may be written is left to the writer.
+// Opens and writes nothing.
+void checkOutputPath(std::string_view path);
+
+// The first of `outputs` (in the order they are written) that would be
+// written over one of `inputs`. A file is found as the text writer finds
+// it (the path mapped, links followed): by its device and inode where it
+// exists, else by its directory and its name in any letter case. An output
+// whose path cannot be found is left to fail where it is written.
+std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs);
+
+// The first of `extras` that would be written over one of `reports` or over
+// an extra output written before it, found as outputOverInput finds them.
+// The two pictures of bulletins whose files have one name (in any letter
+// case) may share their file: the colour one replaces the plain one, as
+// the colour bulletin does when the bulletins are one file.
+std::optional<TargetClash> extraOutputOverOutput(const std::vector<RunFile>& reports,
+                                                 const std::vector<RunFile>& extras);
 
 }  // namespace calloscn

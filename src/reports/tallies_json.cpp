@@ -85,6 +85,8 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
       {"read", facts.entriesRead},
       {"counted_by_hour", std::accumulate(tallies.callsByHour.begin(), tallies.callsByHour.end(), std::int64_t{0})},
       {"accepted", tallies.acceptedCalls},
+      {"outside_window", facts.outsideWindow},
+      {"left_out_as_bad", facts.leftOutAsBad},
   };
   json["calls_by_hour"] = countArray(tallies.callsByHour);
   json["calls_by_weekday"] = countArray(tallies.callsByDay);
@@ -109,11 +111,17 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
   for (const JsonSpeedSeen& speed : speeds) seen.push_back({{"rate", rateValue(speed.rate)}, {"calls", speed.calls}});
   json["speeds_seen"] = std::move(seen);
 
+  // Each entry left out, "cut" only where its text stops before its line
+  // does; after the list, how many were left out in all, for a list that
+  // stopped at its limit.
   Json skipped = Json::array();
   for (const JsonSkippedEntry& entry : facts.skipped) {
-    skipped.push_back({{"line", entry.line}, {"text", utf8Text(entry.text)}});
+    Json item = {{"line", entry.line}, {"reason", entry.reason}, {"text", utf8Text(entry.text)}};
+    if (entry.cut) item["cut"] = true;
+    skipped.push_back(std::move(item));
   }
   json["skipped"] = std::move(skipped);
+  json["skipped_total"] = facts.leftOutAsBad;
 
   return json.dump(2) + "\n";
 }

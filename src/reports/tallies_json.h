@@ -42,11 +42,14 @@ struct JsonSpeedSeen {
 };
 
 // An entry that a lenient run left out rather than stopping: its line in
-// the caller log (the first line is 1) and that line's code-page-437 bytes
-// without the line end.
+// the caller log (the first line is 1), what would have stopped the run,
+// and that line's code-page-437 bytes without the line end, the first
+// kLineTextLimit of them (text/item_reader.h).
 struct JsonSkippedEntry {
   std::int64_t line = 0;
+  std::string_view reason;  // one of the documented set: "node", "month", "day"
   std::string text;
+  bool cut = false;  // the line goes on after text
 };
 
 // What the JSON file holds besides the tallies and the configuration.
@@ -57,7 +60,9 @@ struct RunFacts {
   std::int64_t entriesRead = 0;              // every caller entry read, counted or not
   std::optional<JsonDate> firstDate;         // nothing: no entry was dated
   std::optional<JsonDate> lastDate;
-  std::vector<JsonSkippedEntry> skipped;     // in the order of the log
+  std::vector<JsonSkippedEntry> skipped;     // in the order of the log, the first kKeptBadEntries at most
+  std::int64_t outsideWindow = 0;            // of the entries read, those dated outside the window
+  std::int64_t leftOutAsBad = 0;             // of the entries read, those left out as bad: all, listed or not
 };
 
 // The whole file, its texts turned from code page 437 into UTF-8 and its

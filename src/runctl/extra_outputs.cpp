@@ -1,8 +1,17 @@
 #include "runctl/extra_outputs.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "reports/bulletin_picture.h"
 #include "reports/tallies_json.h"
+#include "runctl/config.h"
 #include "system/run_error.h"
+#include "system/sysio.h"
 
 // Each output is written by the report writer, as a report is: a path is
 // found as a configured one is (both "\" and "/" separate, a drive prefix
@@ -10,19 +19,76 @@
 // a failure is a run error like a report's.
 
 namespace calloscn {
+namespace {
 
-std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings) {
-  std::vector<std::string> targets;
+// The JSON tallies on standard output, for a pipe into another tool. A
+// reader that has gone (a broken pipe) is let go, as the screen's is; any
+// other failure to write ends the run as a failure to write the file would.
+void writeToStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = sysCalls().write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return;
+    if (n <= 0) throwFileError(n < 0 ? errno : ENOSPC, FileUse::writing, Site::writerWrite);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportSettings& settings) {
+  std::vector<RunFile> files;
   if (outputs.pictureDir) {
-    for (const std::string& bulletin : {settings.plainBulletinPath, settings.colourBulletinPath}) {
+    const std::pair<RunFile::Role, const std::string*> bulletins[] = {
+        {RunFile::Role::plainPicture, &settings.plainBulletinPath},
+        {RunFile::Role::colourPicture, &settings.colourBulletinPath}};
+    for (const auto& [role, bulletin] : bulletins) {
       try {
-        targets.push_back(bulletinPicturePath(*outputs.pictureDir, bulletin));
+        files.push_back({role, bulletinPicturePath(*outputs.pictureDir, *bulletin), *outputs.pictureDir});
       } catch (const RunError&) {
       }
     }
   }
-  if (outputs.jsonPath) targets.push_back(*outputs.jsonPath);
-  return targets;
+  if (outputs.jsonPath) files.push_back({RunFile::Role::jsonTallies, *outputs.jsonPath, {}});
+  return files;
+}
+
+void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs,
+                             RunProgress& progress) {
+  if (std::optional<TargetClash> clash = outputOverInput(outputs, inputs)) {
+    progress.clash = std::move(clash);
+    throw RunError(kFileAlreadyOpen, Site::writerOpen);
+  }
+}
+
+// Each output is named as the step that writes it names it: the pictures
+// by the directory of --png, the JSON tallies by their file. The caller log
+// is not open yet; it is found at its path, as its reader will find it.
+void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
+                       RunProgress& progress) {
+  const std::vector<RunFile> extras = extraOutputFiles(outputs, reports);
+  for (const RunFile& file : extras) {
+    const bool picture = file.role != RunFile::Role::jsonTallies;
+    progress.extraOption = picture ? "--png" : "--json";
+    progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
+    checkOutputPath(file.path);
+  }
+  refuseOutputsOverInputs(extras,
+                          {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, std::nullopt},
+                           {{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile}},
+                          progress);
+  if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras)) {
+    progress.clash = std::move(clash);
+    throw OutputsRefused{};
+  }
+  if (outputs.pictureDir) {
+    progress.extraOption = "--png";
+    progress.enter(RunStep::checkingOutputs, *outputs.pictureDir);
+    if (std::optional<std::string> fault = loadPictureLibrary()) {
+      progress.pictureLibraryFault = std::move(*fault);
+      throw RunError(kPathFileAccessError, picture_site::load);
+    }
+  }
 }
 
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
@@ -34,6 +100,10 @@ void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settin
   if (outputs.jsonPath) {
     progress.enter(RunStep::jsonTallies, *outputs.jsonPath);
     writeTalliesJson(*outputs.jsonPath, settings, tallies, jsonFacts());
+  }
+  if (outputs.jsonToStandardOutput) {
+    progress.enter(RunStep::jsonTallies, "-");
+    writeToStandardOutput(talliesJson(settings, tallies, jsonFacts()));
   }
 }
 

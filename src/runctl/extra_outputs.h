@@ -12,29 +12,56 @@
 #include "analysis/tallies.h"
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
+#include "reports/report_targets.h"
 #include "reports/tallies_json.h"
 #include "runctl/run_steps.h"
+#include "runctl/settings.h"
 
 namespace calloscn {
 
 struct ExtraOutputs {
   std::optional<std::string> jsonPath;    // --json: the file of the JSON tallies
   std::optional<std::string> pictureDir;  // --png: the directory of the pictures
+  bool jsonToStandardOutput = false;      // --json -: the JSON tallies on standard output, no file
 
   // Whether the scan must note what it sees: the JSON tallies tell of
   // every speed and the span of the dates.
-  bool needObservations() const { return jsonPath.has_value(); }
+  bool needObservations() const { return jsonPath.has_value() || jsonToStandardOutput; }
 };
 
-// The paths of the files that the outputs will replace, for the check that
-// no report replaces an input. A picture whose bulletin path ends without a
-// name is left out: it fails where it is written, as a report would.
-std::vector<std::string> extraOutputTargets(const ExtraOutputs& outputs, const ReportSettings& settings);
+// The files that the outputs will replace, in the order they are written:
+// the plain bulletin's picture, the colour bulletin's, the JSON tallies. A
+// picture whose bulletin path ends without a name is left out: it fails
+// where it is written, as a report would.
+std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportSettings& settings);
 
-// Writes the pictures of both bulletins, then the JSON tallies, each only
-// when asked for; jsonFacts gives what the JSON tallies tell beyond the
-// counts, asked only for them. progress is told of each, for the line that
-// explains a run that ends while one is written.
+// The end of a run whose extra output would be written over a report or
+// over another extra output: exit status 2, nothing read or written, and
+// the files named in the line on standard error (progress.clash).
+struct OutputsRefused {};
+
+// After CALLOSCN.CFG is read, before anything else is read or shown: the
+// files of the outputs asked for, each found as the text writer will find
+// it (RunError 76 for a directory missing or no directory, or as
+// checkOutputPath raises; progress names the output), then RunError 55 at
+// Site::writerOpen when one would be written over the caller log or
+// CALLOSCN.CFG, then OutputsRefused when one would be written over a
+// report or another output (progress.clash says which), then, with --png,
+// the picture library loaded: RunError 75 at picture_site::load when it
+// cannot be (progress.pictureLibraryFault says why).
+void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
+                       RunProgress& progress);
+
+// RunError 55 at Site::writerOpen when one of outputs would be written over
+// one of inputs, progress.clash saying which.
+void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs,
+                             RunProgress& progress);
+
+// Writes the pictures of both bulletins, then the JSON tallies (to their
+// file or to standard output), each only when asked for; jsonFacts gives
+// what the JSON tallies tell beyond the counts, asked only for them.
+// progress is told of each, for the line that explains a run that ends
+// while one is written.
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
                        const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress);
 

@@ -9,13 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "reports/bulletin_picture.h"
+#include "reports/report_targets.h"
 #include "runctl/file_names.h"
 #include "runctl/path_refusal.h"
 #include "text/item_reader.h"
 #include "text/number_forms.h"
 #include "system/paths.h"
 #include "system/sysio.h"
-#include "system/text_writer.h"
 
 // The stop screens and the failure report name only a number; a nightly
 // job's log then says nothing a sysop can act on. The line says, in a
@@ -24,7 +25,8 @@
 // caller log's line and the entry's text, the value at fault, the system's
 // reason, and which reports were replaced and which kept:
 //
-//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."
+//   calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads "..."; --skip-bad leaves
+//   such entries out
 //   calloscn: BULLS\STATPLN.BBS (item 4): permission denied (run error 75); CALLOSCN.LOG was replaced, both bulletins
 //   kept
 //
@@ -44,6 +46,10 @@ constexpr int kLastSpeedItem = 15;
 
 // ---------------------------------------------------------------------------
 // Texts.
+
+// The end of the line for a node or date stop: a nightly run need not stop
+// at such an entry.
+constexpr std::string_view kSkipBadHint = "; --skip-bad leaves such entries out";
 
 // A value as read from a field: a whole number plainly, any other in the
 // program's own print form.
@@ -231,22 +237,39 @@ std::string entryCause(const Settings& settings, const ScanFault& fault, const R
   return cause;
 }
 
-// The report that would have replaced an input of the run.
-std::string refusedReportCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
-  const Settings& settings = *progress.settings;
-  const NamedReport reports[] = {statisticsLogReport(),
-                                 {settings.plainBulletinPath, kPlainBulletinItem, "plain bulletin"},
-                                 {settings.colourBulletinPath, kColourBulletinItem, "colour bulletin"}};
-  for (const auto& report : reports) {
-    const std::optional<FileIdentity> replaced = TextWriter::replacedFile(report.path);
-    if (!replaced) continue;
-    const std::string name = report.name(glyphs);
-    if (*replaced == progress.callerLog) {
-      return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
-    }
-    if (*replaced == settings.configFile) return name + ": would replace CALLOSCN.CFG";
+// An output as the line names it where it would have replaced an input: a
+// report by its path, an extra output with its option.
+std::string outputName(const RunFile& output, const GlyphTable& glyphs) {
+  switch (output.role) {
+    case RunFile::Role::statisticsLog: return statisticsLogReport().name(glyphs);
+    case RunFile::Role::plainBulletin:
+      return NamedReport{output.path, kPlainBulletinItem, "plain bulletin"}.name(glyphs);
+    case RunFile::Role::colourBulletin:
+      return NamedReport{output.path, kColourBulletinItem, "colour bulletin"}.name(glyphs);
+    default: return runFileName(output, glyphs);
   }
-  return lowerFirst(errorMessage(error.number));
+}
+
+// The output that would have replaced an input of the run.
+std::string refusedOutputCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
+  if (!progress.clash) return lowerFirst(errorMessage(error.number));
+  const TargetClash& clash = *progress.clash;
+  const std::string name = outputName(clash.output, glyphs);
+  if (clash.replaced.role == RunFile::Role::callerLog) {
+    return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
+  }
+  return name + ": would replace CALLOSCN.CFG";
+}
+
+// The output of --json or --png whose check ended the run before anything
+// was read: its path, what it would replace, or the picture library.
+std::string outputCheckCause(const RunProgress& progress, const RunError& error, const GlyphTable& glyphs) {
+  if (error.site == picture_site::load) {
+    return "picture library " + hostShown(pictureLibraryPath()) + ": " + hostShown(progress.pictureLibraryFault);
+  }
+  if (error.number == kFileAlreadyOpen && progress.clash) return refusedOutputCause(progress, error, glyphs);
+  const NamedReport output = reportInHand(progress);
+  return output.name(glyphs) + ": " + fileFault(error, output.path, FileUse::writing, glyphs);
 }
 
 }  // namespace
@@ -266,6 +289,10 @@ std::string lineReads(const LinePlace& place, const GlyphTable& glyphs) {
 
 std::string failureNote(const RunProgress& progress, const RunEnding& ending, const GlyphTable& glyphs) {
   if (ending.screen == RunEnding::Screen::none) return {};
+  if (ending.screen == RunEnding::Screen::refused && progress.clash) {
+    return "calloscn: " + runFileName(progress.clash->output, glyphs) + " would replace " +
+           runFileName(progress.clash->replaced, glyphs) + "; nothing was written\n";
+  }
   const std::optional<RunError>& error = ending.error;
   std::string line = "calloscn: ";
   std::string after;  // what follows the outcome
@@ -273,9 +300,13 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     line += error ? loadingCause(progress, *error, glyphs) : "CALLOSCN.CFG";
   } else if (progress.step == RunStep::deriving && !error) {
     line += derivingCause(*progress.settings);
+  } else if (progress.step == RunStep::checkingOutputs && error) {
+    line += outputCheckCause(progress, *error, glyphs);
+    after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step == RunStep::scanning && progress.scanFault.kind != ScanFault::Kind::none) {
     line += entryCause(*progress.settings, progress.scanFault, ending, glyphs);
     if (progress.scanFault.kind == ScanFault::Kind::entry) after = "; " + lineReads(progress.scanFault.place, glyphs);
+    if (!error) after += kSkipBadHint;
   } else if (progress.step == RunStep::scanning && !error) {
     // A stop whose entry could not be found again in the log.
     const Settings& settings = *progress.settings;
@@ -284,12 +315,13 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
                  ? ": an entry names a node above " + std::to_string(settings.nodeCount) + ", the number of item " +
                        std::to_string(kNodeCountItem)
                  : ": an entry is dated with a month below 1 or a day above 31");
+    after = kSkipBadHint;
   } else if (progress.step == RunStep::scanning && error) {
     const std::string_view log = progress.settings->callerLogPath;
     line +=
         fileName("caller log", log, kCallerLogItem, glyphs) + ": " + fileFault(*error, log, FileUse::reading, glyphs);
   } else if (progress.step == RunStep::checkingReports && error) {
-    line += refusedReportCause(progress, *error, glyphs);
+    line += refusedOutputCause(progress, *error, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step >= RunStep::statisticsLog && error) {
     const NamedReport report = reportInHand(progress);

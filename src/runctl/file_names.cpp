@@ -86,10 +86,34 @@ NamedReport reportInHand(const RunProgress& progress) {
   switch (progress.step) {
     case RunStep::statisticsLog: return statisticsLogReport();
     case RunStep::plainBulletin: return {progress.settings->plainBulletinPath, kPlainBulletinItem, "plain bulletin"};
+    case RunStep::checkingOutputs: return {progress.extraPath, 0, progress.extraOption, true};
     case RunStep::pictures: return {progress.extraPath, 0, "--png", true};
     case RunStep::jsonTallies: return {progress.extraPath, 0, "--json", true};
     default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
   }
+}
+
+// Such as:
+//   the plain bulletin BULLS\STATPLN.BBS (item 4)
+//   the colour bulletin's picture pics/STATCLR.png (--png pics)
+std::string runFileName(const RunFile& file, const GlyphTable& glyphs) {
+  using Role = RunFile::Role;
+  switch (file.role) {
+    case Role::callerLog: return fileName("the caller log", file.path, kCallerLogItem, glyphs);
+    case Role::configFile: return fileName("", file.path, 0, glyphs);
+    case Role::statisticsLog: return fileName("the statistics log", file.path, 0, glyphs);
+    case Role::plainBulletin: return fileName("the plain bulletin", file.path, kPlainBulletinItem, glyphs);
+    case Role::colourBulletin: return fileName("the colour bulletin", file.path, kColourBulletinItem, glyphs);
+    case Role::jsonTallies: return fileName("--json", file.path, 0, glyphs);
+    case Role::plainPicture:
+    case Role::colourPicture: break;
+  }
+  std::string name = file.role == Role::plainPicture ? "the plain" : "the colour";
+  name += " bulletin's picture " + shown(file.path, glyphs) + " (--png " + shown(file.pictureDir, glyphs);
+  if (const std::optional<std::string> host = mapped(file.path); host && *host != plainlyMapped(file.path)) {
+    name += ", found as " + hostShown(*host);
+  }
+  return name + ")";
 }
 
 std::string reportsClause(int replaced) {

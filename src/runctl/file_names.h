@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/report_targets.h"
 #include "runctl/run_steps.h"
 #include "text/cp437.h"
 
@@ -54,6 +55,11 @@ struct NamedReport {
     return fileName(path.empty() || optionNamed ? role : std::string_view(), path, item, glyphs);
   }
 };
+
+// A file of the run as a line names it where another would be written over
+// it, or it over another: what it is, always, with its path and where it
+// comes from ("the plain bulletin BULLS\STATPLN.BBS (item 4)").
+std::string runFileName(const RunFile& file, const GlyphTable& glyphs);
 
 // CALLOSCN.LOG, as the lines name it.
 NamedReport statisticsLogReport();

@@ -4,6 +4,7 @@
 // with its line and text.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "analysis/entry_filter.h"
@@ -16,10 +17,14 @@ namespace calloscn {
 // nothing.
 std::optional<JsonWindow> jsonWindowOf(const RunOptions& options);
 
+// What stopped the run at an entry left out as bad, as JsonSkippedEntry's
+// reason says it: "node", "month" or "day" (nothing else leaves an entry
+// out as bad).
+std::string_view jsonReasonOf(ScanFault::Field field);
+
 // The bad entries kept, for RunFacts::skipped, in the order of the log:
-// their lines and texts as the list on standard error shows them (the text
-// around the marker, at most kPlaceTextBefore bytes before it and
-// kPlaceTextAfter after, within its line).
+// their lines, their reasons and their lines' texts from the start, at
+// most kLineTextLimit bytes of each.
 std::vector<JsonSkippedEntry> jsonSkippedOf(const LeftOutEntries& leftOut);
 
 }  // namespace calloscn

@@ -1,6 +1,11 @@
 #include "runctl/run_sequence.h"
 
+#include <unistd.h>
+
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/caller_log_scan.h"
 #include "analysis/entry_stop.h"
@@ -10,12 +15,16 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_targets.h"
 #include "reports/statistics_log.h"
+#include "runctl/board_name_warning.h"
 #include "runctl/config.h"
 #include "runctl/date_window.h"
+#include "runctl/extra_outputs.h"
 #include "runctl/failure_note.h"
+#include "runctl/nothing_counted.h"
 #include "runctl/progress_screen.h"
 #include "runctl/filter_facts.h"
 #include "runctl/json_run_facts.h"
+#include "runctl/lock_note.h"
 #include "runctl/run_steps.h"
 #include "runctl/settings.h"
 #include "runctl/signal_note.h"
@@ -61,10 +70,12 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
-// What the command line asks of the scan: the filter, and what it leaves out.
+// What the command line asks of the scan: the filter, and what it leaves
+// out of the entries it reads.
 struct Filtering {
   EntryFilter filter;
   LeftOutEntries leftOut;
+  std::int64_t entriesRead = 0;
 };
 
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
@@ -73,6 +84,9 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
               RunProgress& progress, RunSummary* summary, Filtering& filtering) {
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
+  // A mistaken --json or --png ends the run here, before the caller log is
+  // read and before the screen is drawn.
+  checkExtraOutputs(options.outputs, settings, reports, progress);
   showTitleScreen(con);
   term.show(con);
 
@@ -88,6 +102,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   const FileIdentity callerLog =
       scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});
   progress.callerLog = callerLog;
+  filtering.entriesRead = tallies.callersSeen;
   if (summary) {
     summary->logReadToEnd = true;
     summary->tallies = tallies;
@@ -100,7 +115,14 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   term.show(con);
 
   progress.enter(RunStep::checkingReports);
-  refuseReportsOverInputs(reports, {callerLog, settings.configFile}, extraOutputTargets(options.outputs, reports));
+  // Checked again now that the caller log is open: one replaced since the
+  // outputs were checked may be the file of one of them.
+  std::vector<RunFile> outputs = reportFiles(reports);
+  for (RunFile& extra : extraOutputFiles(options.outputs, reports)) outputs.push_back(std::move(extra));
+  refuseOutputsOverInputs(outputs,
+                          {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, callerLog},
+                           {{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile}},
+                          progress);
 
   progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
@@ -123,6 +145,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     RunFacts facts = jsonRunFacts(tallies, *seen);
     facts.window = jsonWindowOf(options);
     facts.skipped = jsonSkippedOf(filtering.leftOut);
+    facts.outsideWindow = filtering.leftOut.outsideWindow;
+    facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
   }, progress);
   showBulletin(con, term, reports.colourBulletinPath);
@@ -201,6 +225,9 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
   } catch (const StopRun&) {
     return {Screen::configPathStop, configPathStop(con, term, 0, false), std::nullopt};
+  } catch (const OutputsRefused&) {
+    // As a command line that cannot be taken: nothing was drawn.
+    return {Screen::refused, 2, std::nullopt};
   } catch (const RunError& error) {
     switch (error.number) {
       case kPathNotFound:
@@ -230,6 +257,7 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
   Settings settings;
   RunProgress progress;
   RunEnding ending;
+  std::string lockRefused;  // the line for a run without the board's lock; empty for one that had it
   Filtering filtering;
   filtering.filter = entryFilterOf(options.since, options.until, options.skipBad);
   if (summary) {
@@ -242,24 +270,43 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
     SignalNote signalNote(term);
     progress.onChange = [&signalNote](const RunProgress& p) { signalNote.prepare(p); };
     signalNote.prepare(progress);
-    // Held until the run has ended. A run that waits says so on a plain
-    // line, as the screen has not been drawn yet; a board operator who
-    // starts a run beside a scheduled one then knows why nothing happens.
-    const RunLock lock(kConfigFileName, [&term] {
-      term.writePlain("Waiting for another run of calloscn in this directory to end...\r\n");
-    });
-    ending = runToEnd(con, term, settings, progress, summary, options, filtering);
+    // Held until the run has ended. A run that waits says so on standard
+    // error, before the screen is drawn; a board operator who starts a run
+    // beside a scheduled one then knows why nothing happens. A lock that
+    // is not had ends the run before anything is read, with the failure
+    // report and a line of its own.
+    std::optional<RunLock> lock;
+    try {
+      lock.emplace(kConfigFileName, options.waitSeconds, [&term] {
+        term.writeBelowScreen(STDERR_FILENO, "Waiting for another run of calloscn in this directory to end...\n");
+      });
+    } catch (const LockRefusal& refusal) {
+      lockRefused = lockNote(refusal);
+      ending = {RunEnding::Screen::failureReport, failureReport(con, term, refusal), refusal};
+    }
+    if (lockRefused.empty()) ending = runToEnd(con, term, settings, progress, summary, options, filtering);
     term.finish(con);
     progress.onChange = nullptr;
   }
   // After the terminal's finish, so that the lines stand below the screen:
-  // the entries left out as bad, what a verbose run saw, then, as the last
-  // word, why it did not end normally. The entries are listed only once the
-  // whole log was read, as only then are their lines known.
+  // a board name in UTF-8 once the configuration is read, a log or window
+  // that held no entry, the entries left out as bad, what a verbose run
+  // saw, then, as the last word, why it did not end normally. The entries
+  // are counted and listed only once the whole log was read, as only then
+  // are their lines known.
+  if (progress.settings) writeBoardNameWarning(term, settings.bbsName);
+  if (progress.step > RunStep::scanning) {
+    writeNothingCountedNote(term, settings.callerLogPath,
+                            {filtering.entriesRead, filtering.leftOut.outsideWindow, options.since, options.until});
+  }
   if (options.skipBad && progress.step > RunStep::scanning) {
     writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
   }
   if (summary) writeVerboseSummary(term, *summary);
+  if (!lockRefused.empty()) {
+    term.writeBelowScreen(STDERR_FILENO, lockRefused);
+    return ending.status;
+  }
   writeFailureNote(term, progress, ending);
   return ending.status;
 }

@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "analysis/scan_fault.h"
+#include "reports/report_targets.h"
 #include "runctl/config.h"
 #include "runctl/settings.h"
 #include "system/file_identity.h"
@@ -20,6 +22,7 @@ namespace calloscn {
 enum class RunStep {
   loading,          // reading CALLOSCN.CFG
   deriving,         // the code choices of items 6 and 7
+  checkingOutputs,  // the files of --json and --png, extraPath of extraOption in hand
   scanning,         // the caller log of item 2
   checkingReports,  // no report may replace an input
   statisticsLog,    // writing CALLOSCN.LOG
@@ -38,6 +41,9 @@ struct RunProgress {
   FileIdentity callerLog;              // once scanned
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
   std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
+  std::string_view extraOption;        // while the outputs are checked: "--png" or "--json", of extraPath
+  std::optional<TargetClash> clash;    // a file of the run that another would be written over
+  std::string pictureLibraryFault;     // why the picture library could not be loaded, as the loader says
   // Told of each step and each report replaced (the line for a signal is
   // made ready then).
   std::function<void(const RunProgress&)> onChange;
@@ -58,7 +64,9 @@ struct RunProgress {
 
 // How the run ended.
 struct RunEnding {
-  enum class Screen { none, failureReport, configPathStop, nodeStop };
+  // refused: no screen at all, an extra output would have been written
+  // over a report or another extra output.
+  enum class Screen { none, failureReport, configPathStop, nodeStop, refused };
   Screen screen = Screen::none;   // none: the run ended normally
   int status = 0;                 // the exit status
   std::optional<RunError> error;  // the run error it ended on; none for a stop

@@ -1,9 +1,14 @@
 #include "runctl/usage.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <string>
 #include <utility>
@@ -14,10 +19,10 @@
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-         "                [--json=FILE] [--png=DIR] [--threads=N]\n"
-         "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-         "                [--threads=N]\n"
+  return "Usage: calloscn [-qv] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+         "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
+         "       calloscn [-qv] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
+         "                [--threads=N] [--wait=SECONDS]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -35,6 +40,10 @@ std::string_view usageText() {
          "  -C DIR, --directory=DIR\n"
          "           change to DIR first and run there, as if started in it; each\n"
          "           further -C is taken from the one before\n"
+         "  -q, --quiet\n"
+         "           write nothing to standard output, on a terminal too, and wait for\n"
+         "           no key; the files, the exit status and the lines on standard\n"
+         "           error are those of a run without it\n"
          "  -v, --verbose\n"
          "           when the whole caller log was read, tell at the end, on standard\n"
          "           error and below the final screen, what the run saw: the caller\n"
@@ -42,7 +51,7 @@ std::string_view usageText() {
          "           ones left out as bad (only with those options), the ones counted\n"
          "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
          "           and with no speed; the earliest and the latest real date\n"
-         "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+         "           (YYYY-MM-DD) among all entries whose date is digits; every speed\n"
          "           that no slot holds, with its entries, most first; and a bulletin\n"
          "           summary line wider than 79 columns, with how much to shorten item\n"
          "           1, the board's name\n"
@@ -63,7 +72,8 @@ std::string_view usageText() {
          "  --json=FILE\n"
          "           also write the counts and totals as JSON to FILE, for other tools\n"
          "           (the layout is in the manual page); FILE is found from the board's\n"
-         "           directory, as the bulletins' paths are\n"
+         "           directory, as the bulletins' paths are; a FILE of - writes them\n"
+         "           to standard output instead, for a tool such as jq, and implies -q\n"
          "  --png=DIR\n"
          "           also write a PNG picture of each bulletin into the directory DIR,\n"
          "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
@@ -72,6 +82,10 @@ std::string_view usageText() {
          "           scan the caller log with at most N threads (1: with one reader from\n"
          "           start to end); by default a log of 4 MiB or more is shared among\n"
          "           all the processors the run may use. The outcome is the same\n"
+         "  --wait=SECONDS\n"
+         "           while another run holds the board's lock (CALLOSCN.LCK), wait for\n"
+         "           it at most SECONDS (300 by default; 0: not at all), then end with\n"
+         "           status 75, nothing written\n"
          "  -h, --help\n"
          "           print this text\n"
          "  --version\n"
@@ -90,76 +104,139 @@ std::string_view usageText() {
 
 namespace {
 
-// A long option: its name, the short option it stands for, and the value
-// it takes as its messages name it (empty: none). A value that must not be
-// empty is named with notEmpty; -C takes an empty one and refuses it with
-// the other directories it cannot change to.
-struct LongOption {
-  std::string_view name;
-  char letter;
-  std::string_view value;
-  bool notEmpty = false;
+// The options that only a long name gives, numbered past every letter.
+enum LongOnly : int { kDays = 256, kJson, kPng, kSince, kSkipBad, kThreads, kUntil, kVersion, kWait };
+
+// '+' stops the reading at the first argument that is no option, which is
+// then refused: the options are never taken from behind such an argument.
+constexpr char kShortOptions[] = "+C:hqv";
+
+// In the order of their names, the order in which getopt_long lists the
+// options that an ambiguous abbreviation could mean.
+const option kLongOptions[] = {
+    {"days", required_argument, nullptr, kDays},
+    {"directory", required_argument, nullptr, 'C'},
+    {"help", no_argument, nullptr, 'h'},
+    {"json", required_argument, nullptr, kJson},
+    {"png", required_argument, nullptr, kPng},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"since", required_argument, nullptr, kSince},
+    {"skip-bad", no_argument, nullptr, kSkipBad},
+    {"threads", required_argument, nullptr, kThreads},
+    {"until", required_argument, nullptr, kUntil},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"version", no_argument, nullptr, kVersion},
+    {"wait", required_argument, nullptr, kWait},
+    {nullptr, 0, nullptr, 0},
 };
 
-// --version, --json, --png, --since, --until, --days, --skip-bad and
-// --threads have no short form; their letters only stand for them here.
-constexpr LongOption kLongOptions[] = {
-    {"days", 'D', "a number"},
-    {"directory", 'C', "a directory"},
-    {"help", 'h', {}},
-    {"json", 'J', "a file name", true},
-    {"png", 'P', "a directory", true},
-    {"since", 'S', "a date"},
-    {"skip-bad", 'K', {}},
-    {"threads", 'T', "a number"},
-    {"until", 'U', "a date"},
-    {"verbose", 'v', {}},
-    {"version", 'V', {}},
-};
+constexpr std::string_view kHint = "Try 'calloscn --help' for more information.\n";
+
+// The value of --json that stands for standard output.
+constexpr std::string_view kStandardOutput = "-";
+
+// Digits only, nothing else; past `most` any number is held as `most`.
+// Nothing for an empty text or another character.
+std::optional<int> wholeNumber(std::string_view text, int most) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value > (most - (c - '0')) / 10 ? most : value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// What is wrong with the name that --json or --png gives a file or a
+// directory, found as a configured path is: nothing at all (the option
+// then needs `what`), a control character, or more bytes than the system
+// takes in a path or in one part of it. Empty when nothing is.
+std::string nameWrong(std::string_view option, std::string_view what, std::string_view name) {
+  const std::string head = "option '" + std::string(option) + "'";
+  if (name.empty()) return head + " needs " + std::string(what);
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", byte);
+      return head + ": the name holds a control character (" + code + " at byte " + std::to_string(at + 1) + ")";
+    }
+  }
+  // PATH_MAX counts the NUL that ends a path.
+  if (name.size() >= PATH_MAX) {
+    return head + ": the name is " + std::to_string(name.size()) + " bytes long; the system allows " +
+           std::to_string(PATH_MAX - 1);
+  }
+  std::size_t longest = 0;
+  for (std::size_t from = 0; from <= name.size();) {
+    const std::size_t to = std::min(name.find_first_of("/\\", from), name.size());
+    longest = std::max(longest, to - from);
+    from = to + 1;
+  }
+  if (longest > NAME_MAX) {
+    return head + ": a part of the name is " + std::to_string(longest) + " bytes long; the system allows " +
+           std::to_string(NAME_MAX);
+  }
+  return {};
+}
 
 // The command line read: the options, what was asked, and what is wrong.
 struct Reading {
   RunOptions options;
   std::optional<std::int64_t> days;  // --days N
-  char asked = 0;             // 'h' or 'V': the first --help or --version
+  int asked = 0;              // 'h' or kVersion: the first --help or --version
   std::string askedAs;        // how that one was written
-  int given = 0;              // options and arguments in all
+  int given = 0;              // options in all
   std::string wrong;          // what is wrong with the command line; empty: nothing
 
-  void take(char letter, std::string_view writtenAs, std::string_view value = {}) {
+  // One option as getopt_long gives it; writtenAs is its name, the long
+  // one in full when it was given by a long name.
+  void take(int code, std::string_view writtenAs, std::string_view value) {
     ++given;
-    switch (letter) {
+    switch (code) {
       case 'C':
         options.directories.emplace_back(value);
         break;
-      case 'J':  // the last one given counts
-        options.outputs.jsonPath = std::string(value);
+      case kJson:  // the last one given counts
+        options.outputs.jsonToStandardOutput = value == kStandardOutput;
+        options.outputs.jsonPath.reset();
+        if (!options.outputs.jsonToStandardOutput) {
+          wrong = nameWrong(writtenAs, "a file name", value);
+          options.outputs.jsonPath = std::string(value);
+        }
         break;
-      case 'P':
+      case kPng:
+        wrong = nameWrong(writtenAs, "a directory", value);
         options.outputs.pictureDir = std::string(value);
+        break;
+      case 'q':
+        options.quiet = true;
         break;
       case 'v':
         options.verbose = true;
         break;
-      case 'K':
+      case kSkipBad:
         options.skipBad = true;
         break;
       // A value given again replaces the one before.
-      case 'S':
+      case kSince:
         options.since = readDateValue(writtenAs, value, &wrong);
         break;
-      case 'U':
+      case kUntil:
         options.until = readDateValue(writtenAs, value, &wrong);
         break;
-      case 'D':
+      case kDays:
         days = readDaysValue(writtenAs, value, &wrong);
         break;
-      case 'T':
+      case kThreads:
         options.threads = threadsValue(writtenAs, value);
         break;
-      default:
+      case kWait:
+        options.waitSeconds = waitValue(writtenAs, value);
+        break;
+      default:  // 'h' or kVersion
         if (asked == 0) {
-          asked = letter;
+          asked = code;
           askedAs = writtenAs;
         }
     }
@@ -168,19 +245,23 @@ struct Reading {
   // The value of --threads: a whole number, 1 or more; past the
   // processors any number means all of them.
   int threadsValue(std::string_view option, std::string_view text) {
-    int threads = 0;
-    for (const char c : text) {
-      if (c < '0' || c > '9') {
-        threads = 0;
-        break;
-      }
-      if (threads < 1'000'000) threads = threads * 10 + (c - '0');
-    }
+    const int threads = wholeNumber(text, 1'000'000).value_or(0);
     if (threads < 1) {
       wrong = "option '" + std::string(option) + "' takes a whole number of threads, 1 or more, not '" +
               std::string(text) + "'";
     }
     return threads;
+  }
+
+  // The value of --wait: a whole number, 0 or more; one too large to hold
+  // is held as the largest, a wait longer than any run.
+  int waitValue(std::string_view option, std::string_view text) {
+    const std::optional<int> seconds = wholeNumber(text, std::numeric_limits<int>::max());
+    if (!seconds) {
+      wrong = "option '" + std::string(option) + "' takes a whole number of seconds, 0 or more, not '" +
+              std::string(text) + "'";
+    }
+    return seconds.value_or(0);
   }
 
   // The window once every option is read: --days gives both ends, and
@@ -203,123 +284,60 @@ struct Reading {
   }
 };
 
-// One argument that begins with "--" and is more than that; *next is the
-// index of the next argument, moved on when the option takes that one.
-void readLongOption(std::string_view arg, int argc, char** argv, int* next, Reading& r) {
-  const std::string_view body = arg.substr(2);
-  const std::size_t equals = body.find('=');
-  const std::string_view name = body.substr(0, equals);
-  const LongOption* match = nullptr;
-  std::string candidates;
-  int prefixes = 0;
-  for (const LongOption& o : kLongOptions) {
-    if (o.name == name) {
-      match = &o;
-      prefixes = 1;
-      break;
-    }
-    if (!name.empty() && o.name.starts_with(name)) {
-      match = &o;
-      candidates += (prefixes++ == 0 ? "--" : ", --") + std::string(o.name);
-    }
-  }
-  if (prefixes == 0) {
-    // Named as written up to its value, or whole when that leaves nothing.
-    r.wrong = "unknown option '" + std::string(name.empty() ? arg : arg.substr(0, 2 + name.size())) + "'";
-    return;
-  }
-  if (prefixes > 1) {
-    r.wrong = "ambiguous option '--" + std::string(name) + "' (" + candidates + ")";
-    return;
-  }
-  const std::string canonical = "--" + std::string(match->name);
-  if (match->value.empty()) {
-    if (equals != std::string_view::npos) {
-      r.wrong = "option '" + canonical + "' takes no value";
-      return;
-    }
-    r.take(match->letter, canonical);
-    return;
-  }
-  std::string_view value;
-  if (equals != std::string_view::npos) {
-    value = body.substr(equals + 1);
-  } else if (*next < argc) {
-    value = argv[(*next)++];
-  } else {
-    r.wrong = "option '" + canonical + "' needs " + std::string(match->value);
-    return;
-  }
-  if (match->notEmpty && value.empty()) {
-    r.wrong = "option '" + canonical + "' needs " + std::string(match->value);
-    return;
-  }
-  r.take(match->letter, canonical, value);
-}
-
-// One argument of short options, such as -v, -vC DIR or -CDIR.
-void readShortOptions(std::string_view arg, int argc, char** argv, int* next, Reading& r) {
-  for (std::size_t k = 1; k < arg.size(); ++k) {
-    const char c = arg[k];
-    if (c == 'v' || c == 'h') {
-      r.take(c, std::string("-") + c);
-    } else if (c == 'C') {
-      if (k + 1 < arg.size()) {
-        r.take('C', "-C", arg.substr(k + 1));
-      } else if (*next < argc) {
-        r.take('C', "-C", argv[(*next)++]);
-      } else {
-        r.wrong = "option '-C' needs a directory";
-      }
-      return;
-    } else {
-      // A byte beyond ASCII may begin a character of several: it is named
-      // with the rest of the argument, so that the character stays whole.
-      const bool ascii = static_cast<unsigned char>(c) < 0x80;
-      r.wrong = "unknown option '-" + std::string(ascii ? arg.substr(k, 1) : arg.substr(k)) + "'";
-      return;
-    }
-  }
-}
-
 }  // namespace
 
-// The GNU way: short options may be joined (-vC DIR, -CDIR), a long option
-// may be shortened while it stays unambiguous and takes its value after =
-// or as the next argument, and -- ends the options. The value of --json and
-// of --png may not be empty; --days is read against today in local time;
-// --help and --version are each answered only alone. Anything else wrong
-// gets a line on standard error that says what, then the usage text.
+// getopt_long reads the command line, so every spelling is GNU's: short
+// options may be joined (-vC DIR, -CDIR), a long option may be shortened
+// while it stays unambiguous and takes its value after = or as the next
+// argument, and -- ends the options. Its own complaints (an unknown or
+// ambiguous option, a missing value, a value where none is taken) it
+// writes itself, naming the program as argv[0] here does. The values'
+// checks, any argument that is no option, and --help or --version given
+// with anything else get a line of their own; each complaint is followed
+// by the hint. The value of --json and of --png may not be empty; --days
+// is read against today in local time.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
+  std::string programName = "calloscn";
+  std::vector<char*> args(argv, argv + argc);
+  if (args.empty()) args.push_back(nullptr);
+  args[0] = programName.data();
+  args.push_back(nullptr);
+  const int count = static_cast<int>(args.size()) - 1;
   Reading r;
-  bool optionsEnded = false;
-  for (int next = 1; next < argc && r.wrong.empty();) {
-    const std::string_view arg = argv[next++];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      r.wrong = "unexpected argument '" + std::string(arg) + "'";
-    } else if (arg[1] == '-') {
-      readLongOption(arg, argc, argv, &next, r);
-    } else {
-      readShortOptions(arg, argc, argv, &next, r);
+  optind = 0;  // from the start, as if nothing had been read before
+  opterr = 1;
+  while (r.wrong.empty()) {
+    int index = -1;
+    const int code = getopt_long(count, args.data(), kShortOptions, kLongOptions, &index);
+    if (code == -1) break;
+    if (code == '?') {  // getopt_long has said what is wrong
+      std::fwrite(kHint.data(), 1, kHint.size(), stderr);
+      return 2;
     }
+    const std::string writtenAs =
+        index >= 0 ? "--" + std::string(kLongOptions[index].name) : std::string{'-', static_cast<char>(code)};
+    r.take(code, writtenAs, optarg != nullptr ? optarg : "");
+  }
+  if (r.wrong.empty() && optind < count) {
+    r.wrong = "unexpected argument '" + std::string(args[static_cast<std::size_t>(optind)]) + "'";
   }
   if (r.wrong.empty() && r.asked != 0 && r.given > 1) r.wrong = "'" + r.askedAs + "' is answered only alone";
   if (r.wrong.empty() && r.asked == 0) r.settleWindow();
   if (!r.wrong.empty()) {
-    std::fprintf(stderr, "calloscn: %s\n\n", r.wrong.c_str());
-    std::fwrite(usageText().data(), 1, usageText().size(), stderr);
+    std::fprintf(stderr, "calloscn: %s\n", r.wrong.c_str());
+    std::fwrite(kHint.data(), 1, kHint.size(), stderr);
     return 2;
   }
   if (r.asked == 'h') {
     std::fwrite(usageText().data(), 1, usageText().size(), stdout);
     return 0;
   }
-  if (r.asked == 'V') {
+  if (r.asked == kVersion) {
     std::printf("calloscn %.*s\n", static_cast<int>(kProgramVersion.size()), kProgramVersion.data());
     return 0;
   }
+  // JSON on standard output leaves no room for the screen.
+  if (r.options.outputs.jsonToStandardOutput) r.options.quiet = true;
   options = std::move(r.options);
   return std::nullopt;
 }

@@ -23,7 +23,7 @@ std::string_view usageText();
 struct RunOptions {
   bool verbose = false;                  // -v: what the run saw, on standard error at its end
   std::vector<std::string> directories;  // -C: changed to in this order before anything is read
-  ExtraOutputs outputs;                  // --json, --png: the last of each given
+  ExtraOutputs outputs;                  // --json, --png: the last of each given (--json -: standard output)
   // --since, --until, --days: the first and the last day whose entries are
   // counted; nothing for an open end, neither for no window at all.
   std::optional<CalendarDay> since;
@@ -45,8 +45,9 @@ int testProcessors();
 
 // Reads the command line in the GNU way. Returns nothing when the program
 // is to run, with options filled in; otherwise prints what was asked
-// (--help, --version) and returns 0, or prints what is wrong and the usage
-// text to standard error and returns 2. No file is touched either way.
+// (--help, --version) and returns 0, or prints one line of what is wrong
+// and a line that points to --help to standard error and returns 2. No
+// file is touched either way.
 std::optional<int> handleArguments(int argc, char** argv, RunOptions& options);
 
 }  // namespace calloscn

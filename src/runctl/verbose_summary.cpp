@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "reports/summary_line.h"
+#include "runctl/date_window.h"
 #include "text/number_forms.h"
 
 // The summary serves the choice of the eight speed slots from the speeds
@@ -25,12 +25,8 @@ std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string dayText(CalendarDay day) {
-  if (day == 0) return "none";
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", day / 100 % 100, day % 100, day / 10000);
-  return text;
-}
+// A date as the options and the JSON tallies write it, YYYY-MM-DD.
+std::string dayText(CalendarDay day) { return day == 0 ? "none" : dateText(day); }
 
 // A speed as the bulletins write its rate, without the sign blank.
 std::string speedText(float baud) {
@@ -70,8 +66,8 @@ std::string verboseSummaryText(const RunSummary& summary) {
   //   calloscn: counted at a configured speed          3
   //   calloscn: with an hour outside 0-23              2
   //   calloscn: with no speed (blank or 0)             1
-  //   calloscn: earliest date                 06-15-1994
-  //   calloscn: latest date                   07-04-2068
+  //   calloscn: earliest date                 1994-06-15
+  //   calloscn: latest date                   2068-07-04
   //
   // The entries that the hours could count: those read less those left out.
   const std::int64_t counted = t.callersSeen - summary.outsideWindow - summary.leftOutAsBad;

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runctl/file_names.h"
+
 namespace calloscn {
 
 // A directory that is missing, is no directory, or cannot be read or
 // entered ends the program before any file is read or written:
-// "calloscn: cannot change to directory DIR: " and the system's reason.
+// "calloscn: cannot change to directory DIR: " and the system's reason,
+// DIR with each control byte shown as '?'.
 std::optional<int> changeToDirectories(const std::vector<std::string>& dirs) {
   for (const std::string& dir : dirs) {
     // The directory must be readable as well as enterable: a configured
@@ -23,7 +26,10 @@ std::optional<int> changeToDirectories(const std::vector<std::string>& dirs) {
     const int reason = errno;
     if (fd >= 0) ::close(fd);
     if (!changed) {
-      std::fprintf(stderr, "calloscn: cannot change to directory %s: %s\n", dir.c_str(), std::strerror(reason));
+      // The name comes from the command line and may hold any byte; a
+      // control byte is shown as '?', as in every other line.
+      std::fprintf(stderr, "calloscn: cannot change to directory %s: %s\n", hostShown(dir).c_str(),
+                   std::strerror(reason));
       return 2;
     }
   }

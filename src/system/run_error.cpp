@@ -41,6 +41,7 @@ const char* RunError::what() const noexcept { return errorMessage(number); }
 //   0003 the text writer        Site in system/run_error.h
 //   0004 the console            console_site in console/console.h
 //   0005 the bulletin pictures  picture_site in reports/bulletin_picture.h
+//   0006 the run lock           lock_site in system/run_lock.h
 std::string siteText(Site site) {
   auto v = static_cast<std::uint32_t>(site);
   char buf[16];

@@ -1,7 +1,6 @@
 #include "system/sysio.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,12 +16,13 @@ int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, fla
 int realStat(const char* path, struct stat* st) { return ::stat(path, st); }
 int realLstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 int realFstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int realFcntl(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 
 constexpr SysCalls kRealCalls = {
     realOpen,  ::read,      ::pread,    ::write,     ::fsync,
     ::close,   ::rename,    ::unlink,   realFstat,   realStat,
     realLstat, ::readlink,  ::eaccess,  ::fchmod,    ::fchown,
-    ::opendir, ::readdir,   ::closedir, ::flock,     ::lseek,
+    ::opendir, ::readdir,   ::closedir, realFcntl,  ::lseek,
 };
 
 // Every call of the file layer goes through this table (each entry returns

@@ -5,6 +5,7 @@
 // behaves like the POSIX call of its name.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -33,7 +34,7 @@ struct SysCalls {
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
-  int (*flock)(int fd, int operation);  // the run lock's
+  int (*fcntl)(int fd, int command, struct flock* lock);  // the run lock's: F_SETLK, F_SETLKW, F_GETLK
   // The item reader's move to a line start that the scan's threads found.
   off_t (*lseek)(int fd, off_t offset, int whence);
 };

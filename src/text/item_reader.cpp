@@ -382,27 +382,56 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   }
 }
 
-// The text of the line around `target`, whose line starts at lineStart:
-// from the line's start (or kPlaceTextBefore bytes before the place, when
-// the line starts further back) to the next CR or LF, CTRL-Z or the end of
-// the file (or kPlaceTextAfter bytes from the place), with NULs dropped as
-// the reader drops them.
-bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place) {
+// The texts of the line around `target`, whose line starts at lineStart
+// (see LinePlace), read together in looks of kPlaceLook bytes: an entry's
+// marker lies near its line's start, so one look usually holds both. The
+// place's text runs from the line's start (or kPlaceTextBefore bytes
+// before the place, when the line starts further back) to the next CR or
+// LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
+// place); the line's text from its start to the same end, or to
+// kLineTextLimit bytes. NULs are dropped as the reader drops them. A place
+// on the line of an earlier one, sameLine, takes that one's line text: it
+// is the same, and a long line of NULs is then read once, however many
+// places it holds.
+constexpr size_t kPlaceLook = 2048;
+bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place,
+                   const LinePlace* sameLine) {
   // The bytes between the line's start and the place hold no line end.
   const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
+  const off_t textEnd = target + static_cast<off_t>(kPlaceTextAfter);  // the first byte past the text
   place.cutBefore = textStart > lineStart;
-  const auto before = static_cast<size_t>(target - textStart);
-  const size_t span = before + kPlaceTextAfter;
-  const ssize_t n = preadAt(fd, look.data(), span + 1, textStart);
-  if (n < 0) return false;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-    const unsigned char c = look[i];
-    if (i >= before && (c == '\r' || c == '\n' || c == kCtrlZ)) break;
-    if (i == span) {
-      place.cutAfter = true;
-      break;
+  bool textDone = false;
+  bool lineDone = sameLine != nullptr;
+  if (sameLine) {
+    place.lineText = sameLine->lineText;
+    place.lineCut = sameLine->lineCut;
+  }
+  for (off_t at = lineStart; !(textDone && lineDone);) {
+    // The bytes between the line's text and the place's are not needed.
+    if (lineDone && at < textStart) at = textStart;
+    const ssize_t n = preadAt(fd, look.data(), kPlaceLook, at);
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && !(textDone && lineDone); ++i, ++at) {
+      const unsigned char c = look[static_cast<size_t>(i)];
+      if (at >= target && (c == '\r' || c == '\n' || c == kCtrlZ)) return true;
+      if (!textDone && at >= textStart) {
+        if (at == textEnd) {
+          place.cutAfter = true;
+          textDone = true;
+        } else if (c != 0) {
+          place.text += static_cast<char>(c);
+        }
+      }
+      if (!lineDone && c != 0) {
+        if (place.lineText.size() == kLineTextLimit) {
+          place.lineCut = true;
+          lineDone = true;
+        } else {
+          place.lineText += static_cast<char>(c);
+        }
+      }
     }
-    if (c != 0) place.text += static_cast<char>(c);
   }
   return true;
 }
@@ -449,7 +478,11 @@ std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>&
   }
   if (end == 0) settle(0);
   for (size_t k = 0; k < targets.size(); ++k) {
-    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k])) places[k].reset();
+    const bool sameLine = k > 0 && places[k - 1] && lineStarts[k - 1] == lineStarts[k];
+    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k],
+                                    sameLine ? &*places[k - 1] : nullptr)) {
+      places[k].reset();
+    }
   }
   return places;
 }

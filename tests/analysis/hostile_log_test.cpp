@@ -60,9 +60,11 @@ Outcome runOnLog(const std::string& log, const Config& config = Config{}) {
   return o;
 }
 
-const std::vector<std::string> kBoardAfterNormalRun = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
-                                                      "PLAIN.BBS"};
+const std::vector<std::string> kBoardAfterNormalRun = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG",
+                                                      "COLOUR.BBS", "PLAIN.BBS"};
 const std::vector<std::string> kBoardUntouched = {"CALLERS.LOG", "CALLOSCN.CFG"};
+// No report written, the board's lock file made.
+const std::vector<std::string> kBoardWithoutReports = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"};
 
 // The failure reports of a text item above the limit, and of a log that
 // cannot be opened for reading.
@@ -71,9 +73,12 @@ const std::string kTextTooLongReport =
 const std::string kLogRefusedReport =
     "Path/File access error in line No line number in module CALLOSCN at address 0002:0010";
 
-void expectNormalEnd(const Outcome& o, const std::string& what) {
+// The line of a run whose caller log holds no caller entry.
+const std::string kNoEntryLine = "calloscn: CALLERS.LOG: holds no caller entry; the bulletins count no calls\n";
+
+void expectNormalEnd(const Outcome& o, const std::string& what, const std::string& errors = "") {
   EXPECT_EQ(o.run.status, 0) << what << "\n" << o.run.output;
-  EXPECT_EQ(o.run.errors, "") << what;
+  EXPECT_EQ(o.run.errors, errors) << what;
   EXPECT_EQ(o.names, kBoardAfterNormalRun) << what;
 }
 
@@ -108,15 +113,18 @@ TEST(HostileLogTest, ReadsLikeItsCleanForm) {
   for (const Case& c : cases) {
     const Outcome hostile = runOnLog(c.hostile);
     const Outcome clean = runOnLog(c.clean);
-    expectNormalEnd(hostile, c.what);
-    expectNormalEnd(clean, c.what);
+    // A log whose clean form is empty holds no caller entry, and the run
+    // says so.
+    const std::string errors = c.clean.empty() ? kNoEntryLine : "";
+    expectNormalEnd(hostile, c.what, errors);
+    expectNormalEnd(clean, c.what, errors);
     EXPECT_EQ(hostile.reports, clean.reports) << c.what;
   }
 }
 
 TEST(HostileLogTest, EmptyLogGivesReportsOfZeroCalls) {
   const Outcome o = runOnLog("");
-  expectNormalEnd(o, "empty log");
+  expectNormalEnd(o, "empty log", kNoEntryLine);
   const std::string& log = o.reports.statisticsLog;
   int lines = 0;
   for (std::size_t start = 0; start < log.size(); ++lines) {
@@ -170,7 +178,7 @@ TEST(HostileLogTest, HundredMegabyteLineIsIllegalFunctionCall) {
     EXPECT_EQ(run.errors, "calloscn: CALLERS.LOG line 1: an item longer than 32767 characters (run error 5)\n")
         << c.what;
     EXPECT_TRUE(showsLine(run, kTextTooLongReport)) << c.what << "\n" << run.output;
-    EXPECT_EQ(dir.names(), kBoardUntouched) << c.what << ": no report is written";
+    EXPECT_EQ(dir.names(), kBoardWithoutReports) << c.what << ": no report is written";
     EXPECT_LT(run.maxResidentKb, small.run.maxResidentKb + 16 * 1024)
         << c.what << ": peak memory " << run.maxResidentKb << " kB against " << small.run.maxResidentKb
         << " kB for a small log";
@@ -206,7 +214,7 @@ TEST(HostileLogTest, LogThatCannotBeReadIsPathFileAccessError) {
     EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
     EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, kLogRefusedReport)) << c.what << "\n" << run.output;
-    std::vector<std::string> expected = {"CALLOSCN.CFG"};
+    std::vector<std::string> expected = {"CALLOSCN.CFG", "CALLOSCN.LCK"};
     if (c.make) expected.push_back(c.path);
     EXPECT_EQ(dir.names(), expected) << c.what << ": no report is written";
   }

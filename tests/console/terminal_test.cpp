@@ -448,6 +448,49 @@ TEST_F(PtyTerminalTest, KeyPromptDiscardsTypedAheadKeysAndDoesNotEcho) {
   EXPECT_EQ(screenOutput(), "") << "no echo";
 }
 
+// A quiet terminal on a terminal that is keyboard and screen: nothing is
+// written, whatever is asked, the keyboard's modes stay as they are, and
+// neither the pause nor the failure report's prompt waits (watched from
+// outside, as above).
+TEST_F(PtyTerminalTest, AQuietTerminalShowsNothingAndWaitsForNoKey) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  Console con;
+  clearScreen(con);
+  put(con, 3, 1, "bulletin");
+  beep(con);
+  TerminalFiles f = files();
+  f.quiet = true;
+  {
+    Terminal t(f);
+    EXPECT_FALSE(t.outputIsTerminal());
+    EXPECT_FALSE(t.inputIsTerminal());
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave_, &during), 0);
+    EXPECT_EQ(during.c_lflag, before.c_lflag) << "the keyboard's modes are left alone";
+    // A line typed ahead, which the prompt would throw away.
+    pty_.type("k\n");
+    while (pendingInput() < 2) sched_yield();
+    testing::WatchedChild child([&] {
+      t.frame(con);
+      t.show(con);
+      t.writePlain("\r\nFile not found\r\n");
+      t.pauseForKey(con, 60);
+      t.pauseForKey(con, 0);
+      t.awaitKeyPress();
+      t.finish(con);
+      return 0;
+    });
+    std::optional<testing::Sleep> waited =
+        child.watchUntil([](const testing::Sleep& s) { return testing::isAWait(s.syscall); });
+    EXPECT_FALSE(waited) << "the call waited: " << testing::describe(*waited);
+    EXPECT_TRUE(child.exitedCleanly()) << "status " << child.status();
+    EXPECT_EQ(t.leadBelowScreen(slave_), "") << "no screen to stand below";
+  }
+  EXPECT_EQ(pendingInput(), 2) << "the line typed ahead is still there";
+  EXPECT_EQ(screenOutput(), "k\n") << "only the terminal's own echo of the line";
+}
+
 TEST_F(PtyTerminalTest, FinishLeavesTheLastScreenAndTheCursor) {
   Console con;
   clearScreen(con);

@@ -86,6 +86,7 @@ class WatchedChild {
     return ended_ || pid_ <= 0;
   }
   int status() const { return status_; }
+  pid_t pid() const { return pid_; }
   // True when the child ended by _exit(0).
   bool exitedCleanly() const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
 

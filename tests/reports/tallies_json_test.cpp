@@ -55,7 +55,8 @@ TEST(TalliesJson, WorkedExampleHoldsEveryCountAndTotal) {
   EXPECT_TRUE(j["first_date"].is_null());
   EXPECT_TRUE(j["last_date"].is_null());
   // 3+1+1+2+4+6+8+9+10+9+7+8+9+10+12+15+14+11+8+5 calls have an hour.
-  EXPECT_EQ(j["entries"], json::parse(R"({"read": 140, "counted_by_hour": 152, "accepted": 132})"));
+  EXPECT_EQ(j["entries"], json::parse(R"({"read": 140, "counted_by_hour": 152, "accepted": 132,
+                                          "outside_window": 0, "left_out_as_bad": 0})"));
   EXPECT_EQ(j["calls_by_hour"],
             json::parse("[3, 1, 0, 0, 0, 0, 1, 2, 4, 6, 8, 9, 10, 9, 7, 8, 9, 10, 12, 15, 14, 11, 8, 5]"));
   EXPECT_EQ(j["calls_by_weekday"], json::parse("[20, 18, 19, 22, 21, 17, 15]"));
@@ -68,15 +69,18 @@ TEST(TalliesJson, WorkedExampleHoldsEveryCountAndTotal) {
     {"slot": 6, "rate": 28800, "calls": 55}])"));
   EXPECT_EQ(j["speeds_seen"], json::array());
   EXPECT_EQ(j["skipped"], json::array());
+  EXPECT_EQ(j["skipped_total"], 0);
 }
 
 TEST(TalliesJson, MembersComeInTheDocumentedOrder) {
   const std::vector<std::string> expected = {"format",         "version",       "board",         "window",
                                              "first_date",     "last_date",     "entries",       "calls_by_hour",
-                                             "calls_by_weekday", "calls_by_slot", "speeds_seen", "skipped"};
+                                             "calls_by_weekday", "calls_by_slot", "speeds_seen", "skipped",
+                                             "skipped_total"};
   EXPECT_EQ(keysOf(talliesJson(exampleSettings(), exampleTallies(), exampleFacts())), expected);
   const std::string text = talliesJson(exampleSettings(), exampleTallies(), exampleFacts());
-  EXPECT_NE(text.find("\"entries\": {\n    \"read\": 140,\n    \"counted_by_hour\": 152,\n    \"accepted\": 132\n  },"),
+  EXPECT_NE(text.find("\"entries\": {\n    \"read\": 140,\n    \"counted_by_hour\": 152,\n    \"accepted\": 132,\n"
+                      "    \"outside_window\": 0,\n    \"left_out_as_bad\": 0\n  },"),
             std::string::npos);
   EXPECT_NE(text.find("{\n      \"slot\": 6,\n      \"rate\": 28800,\n      \"calls\": 55\n    }\n  ],"),
             std::string::npos);
@@ -98,7 +102,9 @@ TEST(TalliesJson, EmptyBoardIsThisExactText) {
       "  \"entries\": {\n"
       "    \"read\": 0,\n"
       "    \"counted_by_hour\": 0,\n"
-      "    \"accepted\": 0\n"
+      "    \"accepted\": 0,\n"
+      "    \"outside_window\": 0,\n"
+      "    \"left_out_as_bad\": 0\n"
       "  },\n"
       "  \"calls_by_hour\": [\n"
       "    0,\n    0,\n    0,\n    0,\n    0,\n    0,\n    0,\n    0,\n"
@@ -110,7 +116,8 @@ TEST(TalliesJson, EmptyBoardIsThisExactText) {
       "  ],\n"
       "  \"calls_by_slot\": [],\n"
       "  \"speeds_seen\": [],\n"
-      "  \"skipped\": []\n"
+      "  \"skipped\": [],\n"
+      "  \"skipped_total\": 0\n"
       "}\n";
   EXPECT_EQ(talliesJson(ReportSettings{}, Tallies{}, facts), expected);
 }
@@ -239,14 +246,26 @@ TEST(TalliesJson, RatesAreTheSinglesExactValues) {
 
 TEST(TalliesJson, SkippedEntriesWithLineNumbersAndUtf8Text) {
   RunFacts facts = exampleFacts();
-  facts.skipped = {{12, "JOHN SMITH called at 14:05 on 00-25-95"},
-                   {40, "REN\x90 \"R\" called at 09:00 on 02-32-95\t\x01"},
-                   {41, ""}};
-  const json j = parsed(talliesJson(exampleSettings(), exampleTallies(), facts));
+  facts.skipped = {{12, "month", "JOHN SMITH called at 14:05 on 00-25-95"},
+                   {40, "day", "REN\x90 \"R\" called at 09:00 on 02-32-95\t\x01"},
+                   {41, "node", ""},
+                   {57, "node", "LONG LINE", true}};
+  facts.outsideWindow = 6;
+  facts.leftOutAsBad = 10004;
+  const std::string text = talliesJson(exampleSettings(), exampleTallies(), facts);
+  const json j = parsed(text);
   EXPECT_EQ(j["skipped"], json::parse(R"([
-    {"line": 12, "text": "JOHN SMITH called at 14:05 on 00-25-95"},
-    {"line": 40, "text": "REN\u00c9 \"R\" called at 09:00 on 02-32-95\t\u0001"},
-    {"line": 41, "text": ""}])"));
+    {"line": 12, "reason": "month", "text": "JOHN SMITH called at 14:05 on 00-25-95"},
+    {"line": 40, "reason": "day", "text": "REN\u00c9 \"R\" called at 09:00 on 02-32-95\t\u0001"},
+    {"line": 41, "reason": "node", "text": ""},
+    {"line": 57, "reason": "node", "text": "LONG LINE", "cut": true}])"));
+  EXPECT_EQ(j["skipped_total"], 10004);
+  EXPECT_EQ(j["entries"]["outside_window"], 6);
+  EXPECT_EQ(j["entries"]["left_out_as_bad"], 10004);
+  EXPECT_NE(text.find("{\n      \"line\": 57,\n      \"reason\": \"node\",\n      \"text\": \"LONG LINE\",\n"
+                      "      \"cut\": true\n    }\n  ],\n  \"skipped_total\": 10004\n}\n"),
+            std::string::npos)
+      << text;
 }
 
 // Tests of writing the file follow: it replaces an old one as a whole, and

@@ -84,6 +84,7 @@ struct WindowCase {
   std::vector<int> counted;  // the entries the window holds
   // Every line of CALLOSCN.LOG that is not 0; the rest must be.
   std::vector<std::string> nonZero;
+  std::string errors = "";  // standard error
 };
 
 const std::vector<WindowCase> kWindowCases = {
@@ -155,7 +156,9 @@ const std::vector<WindowCase> kWindowCases = {
       "Calls on Friday : 1 ", "Calls on Saturday : 2 ", "12:00 to 1:00 AM : 1 ", " 5:00 to 6:00 AM : 1 ",
       " 6:00 to 7:00 AM : 1 ", " 8:00 to 9:00 AM : 1 ", "10:00 to 11:00 AM : 1 ", "11:00 to 12:00 PM : 1 ",
       " 8:00 to 9:00 PM : 1 ", "10:00 to 11:00 PM : 1 ", "11:00 to 12:00 AM : 1 "}},
-    {"a window that holds no entry", {"--since", "2001-03-02", "--until", "2068-12-30"}, "", "UTC0", {}, {}},
+    {"a window that holds no entry", {"--since", "2001-03-02", "--until", "2068-12-30"}, "", "UTC0", {}, {},
+     "calloscn: the window 2001-03-02 to 2068-12-30 holds no caller entry of CALLERS.LOG; the bulletins count no "
+     "calls\n"},
 };
 
 TEST(DateWindowRunTest, CountsOnlyTheEntriesDatedWithinTheWindow) {
@@ -168,7 +171,7 @@ TEST(DateWindowRunTest, CountsOnlyTheEntriesDatedWithinTheWindow) {
     dir.write("CALLERS.LOG", logOf(all));
     const ProgramRun run = runWindow(dir, c.args, c.clock, c.tz);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, c.errors);
 
     const std::vector<std::string> lines = linesOf(dir.read("CALLOSCN.LOG"));
     ASSERT_EQ(lines.size(), 5u + 7u + 24u);
@@ -220,7 +223,7 @@ TEST(DateWindowRunTest, EntriesOutsideTheWindowAreStillChecked) {
 }
 
 // A value the window cannot take ends the program before anything is read:
-// the line that says what is wrong, the usage text, status 2, no file.
+// the line that says what is wrong, the hint to --help, status 2, no file.
 TEST(DateWindowRunTest, MalformedValuesAreRefused) {
   struct {
     std::vector<std::string> args;
@@ -239,13 +242,13 @@ TEST(DateWindowRunTest, MalformedValuesAreRefused) {
       {{"--days", "1.5"}, "option '--days' takes a whole number of days, 1 or more, not '1.5'"},
       {{"--days", "+3"}, "option '--days' takes a whole number of days, 1 or more, not '+3'"},
       {{"--days="}, "option '--days' takes a whole number of days, 1 or more, not ''"},
-      {{"--days"}, "option '--days' needs a number"},
-      {{"--since"}, "option '--since' needs a date"},
+      {{"--days"}, "option '--days' requires an argument"},
+      {{"--since"}, "option '--since' requires an argument"},
       {{"--days", "3", "--since", "2000-01-01"}, "option '--days' cannot be given with '--since' or '--until'"},
       {{"--until", "2000-01-01", "--days", "3"}, "option '--days' cannot be given with '--since' or '--until'"},
       {{"--since", "2000-01-02", "--until", "2000-01-01"},
        "the window holds no day: --since 2000-01-02 is after --until 2000-01-01"},
-      {{"--skip-bad=yes"}, "option '--skip-bad' takes no value"},
+      {{"--skip-bad=yes"}, "option '--skip-bad' doesn't allow an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -256,7 +259,7 @@ TEST(DateWindowRunTest, MalformedValuesAreRefused) {
     const ProgramRun run = runWindow(dir, c.args, "2000-01-02 12:00:00");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with("calloscn: " + c.line + "\n\nUsage: calloscn ")) << run.errors;
+    EXPECT_EQ(run.errors, "calloscn: " + c.line + "\nTry 'calloscn --help' for more information.\n");
     EXPECT_EQ(dir.names(), before);
   }
 }

@@ -97,7 +97,7 @@ TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLo
   std::vector<std::string> added;
   std::set_difference(afterNames.begin(), afterNames.end(), before.begin(), before.end(), std::back_inserter(added));
   EXPECT_EQ(added, (std::vector<std::string>{"board/BULLS/STATCLR.BBS", "board/BULLS/STATPLN.BBS",
-                                             "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
+                                             "board/CALLOSCN.LCK", "board/CALLOSCN.LOG", "board/pics/STATCLR.png",
                                              "board/pics/STATPLN.png", "board/tallies.json"}));
 
   // The statistics log: the slots', the weekdays' and the hours' counts.
@@ -114,7 +114,11 @@ TEST(ExtraOutputsTest, TheExampleBoardsJsonAgreesWithItsStatisticsLogAndCallerLo
   EXPECT_EQ(tallies["calls_by_slot"], slots);
   EXPECT_EQ(tallies["calls_by_weekday"], json(kExampleByWeekday));
   EXPECT_EQ(tallies["calls_by_hour"], json(kExampleByHour));
-  EXPECT_EQ(tallies["entries"], (json{{"read", 412}, {"counted_by_hour", 412}, {"accepted", 299}}));
+  EXPECT_EQ(tallies["entries"], (json{{"read", 412},
+                                      {"counted_by_hour", 412},
+                                      {"accepted", 299},
+                                      {"outside_window", 0},
+                                      {"left_out_as_bad", 0}}));
   // Six speeds of the log are in no slot: 31200, 57600, 21600, 38400,
   // 16800 and 300 baud, 113 calls in all.
   EXPECT_EQ(tallies["speeds_seen"], json::parse(R"([
@@ -246,7 +250,11 @@ TEST(ExtraOutputsTest, ABusyBoardsJsonHoldsTheCountsOfItsCallerLog) {
   // 9600 is in slots 2 and 4, and counts each of its calls in both; the
   // total counts each call once.
   EXPECT_EQ(tallies["entries"],
-            (json{{"read", 53824}, {"counted_by_hour", board.countedByHour}, {"accepted", 21500 + 14000 + 9000 + 77}}));
+            (json{{"read", 53824},
+                  {"counted_by_hour", board.countedByHour},
+                  {"accepted", 21500 + 14000 + 9000 + 77},
+                  {"outside_window", 0},
+                  {"left_out_as_bad", 0}}));
   EXPECT_EQ(tallies["calls_by_slot"], json::parse(R"([
       {"slot": 1, "rate": 2400, "calls": 21500},
       {"slot": 2, "rate": 9600, "calls": 14000},
@@ -294,8 +302,10 @@ TEST(ExtraOutputsTest, TheJsonTellsTheWindowAndTheEntriesLeftOut) {
   const json tallies = readJson(dir, "board/tallies.json");
   EXPECT_EQ(tallies["window"], json::parse(R"({"since": "2005-01-01", "until": "2005-12-31"})"));
   EXPECT_EQ(tallies["skipped"],
-            json::parse(R"([{"line": 3, "text": "NODE FIVE called at 10:15:00 on 03-04-05 using Node  5 @   2400 baud"},
-                            {"line": 5, "text": "BAD DATE called at 12:15:00 on 00-12-05 using Node  1 @   9600 baud"}])"));
+            json::parse(R"([{"line": 3, "reason": "node",
+                             "text": "NODE FIVE called at 10:15:00 on 03-04-05 using Node  5 @   2400 baud"},
+                            {"line": 5, "reason": "month",
+                             "text": "BAD DATE called at 12:15:00 on 00-12-05 using Node  1 @   9600 baud"}])"));
   // Of the entries in the window, 01-01-05 at 9600 and 06-30-05 at 14400.
   EXPECT_EQ(tallies["entries"]["accepted"], 2);
   const ProgramRun plain = runProgram(dir / "board", {"--json", "all.json"});
@@ -357,40 +367,41 @@ TEST(ExtraOutputsTest, NoneReplacesTheCallerLogOrTheConfiguration) {
     EXPECT_EQ(run.status, 55) << c.what << "\n" << run.output;
     EXPECT_TRUE(showsLine(run, "File already open in line No line number in module CALLOSCN at address 0003:0010"))
         << c.what << "\n" << run.output;
-    EXPECT_EQ(snapshot(dir), before) << c.what << ": nothing is written";
+    auto expected = before;
+    expected["CALLOSCN.LCK"] = "";  // the board's lock file, made empty
+    EXPECT_EQ(snapshot(dir), expected) << c.what << ": nothing is written";
   }
 }
 
-// A file that cannot be written ends the run as a report that cannot: the
-// configuration-and-path stop screen for a missing directory, the failure
-// report for any other error, its number the exit status. The reports and
-// whatever came before are written; nothing after.
-TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
+// A path that cannot be an output's ends the run as a report's path would,
+// with the configuration-and-path stop screen for a directory that is
+// missing or no directory, the failure report for any other fault, its
+// number the exit status; but it is found once CALLOSCN.CFG is read, so
+// nothing else is read or written.
+TEST(ExtraOutputsTest, APathThatCannotBeWrittenEndsTheRunBeforeAnyReportIsWritten) {
   struct {
     const char* what;
     std::vector<std::string> args;
     int status;
     const char* failureLine;  // null: the stop screen
-    std::vector<std::string> written;
     const char* note;  // the line on standard error, after "calloscn: "
   } const cases[] = {
-      {"--png into a missing directory", {"--png", "NODIR"}, 76, nullptr, {},
+      {"--png into a missing directory", {"--png", "NODIR"}, 76, nullptr,
        "--png NODIR: no such file or directory (stop 76)"},
-      {"--png into a regular file", {"--png", "CALLERS.LOG"}, 76, nullptr, {},
+      {"--png into a regular file", {"--png", "CALLERS.LOG"}, 76, nullptr,
        "--png CALLERS.LOG: not a directory (stop 76)"},
-      {"--json into a missing directory", {"--json", "NODIR/T.JSON"}, 76, nullptr, {},
+      {"--json into a missing directory", {"--json", "NODIR/T.JSON"}, 76, nullptr,
        "--json NODIR/T.JSON: directory NODIR not found (stop 76)"},
-      {"--json into a missing directory after the pictures",
+      {"--json into a missing directory, with pictures that could be written",
        {"--json", "NODIR\\T.JSON", "--png", "pics"},
        76,
        nullptr,
-       {"pics/COLOUR.png", "pics/PLAIN.png"},
        "--json NODIR\\T.JSON: directory NODIR not found (stop 76)"},
-      {"--json naming a directory", {"--json", "pics"}, 75, "Path/File access error", {},
+      {"--json naming a directory", {"--json", "pics"}, 75, "Path/File access error",
        "--json pics: a directory, not a regular file (run error 75)"},
-      {"--json with a character no configured path may hold", {"--json", "A+B.JSON"}, 64, "Bad file name", {},
+      {"--json with a character no configured path may hold", {"--json", "A+B.JSON"}, 64, "Bad file name",
        "--json A+B.JSON: '+' is not allowed in a path (run error 64)"},
-      {"--png with such a character", {"--png", "A;B"}, 64, "Bad file name", {},
+      {"--png with such a character", {"--png", "A;B"}, 64, "Bad file name",
        "--png A;B: ';' is not allowed in a path (run error 64)"},
   };
   for (const auto& c : cases) {
@@ -400,7 +411,7 @@ TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
     std::filesystem::create_directory(dir / "pics");
     const ProgramRun run = runProgram(dir.path(), c.args);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
-    EXPECT_EQ(run.errors, std::string("calloscn: ") + c.note + "; all three reports were replaced\n") << c.what;
+    EXPECT_EQ(run.errors, std::string("calloscn: ") + c.note + "; no report was replaced\n") << c.what;
     if (c.failureLine) {
       EXPECT_TRUE(showsLine(run, std::string(c.failureLine) +
                                      " in line No line number in module CALLOSCN at address 0003:0010"))
@@ -410,8 +421,51 @@ TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
                                      " <<<"))
           << c.what << "\n" << run.output;
     }
-    std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS", "PLAIN.BBS",
-                                         "pics"};
+    EXPECT_EQ(run.output.find("Calloscan Statistic Generator"), std::string::npos) << c.what << ": no title screen";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "pics"})) << c.what;
+  }
+}
+
+// A file that cannot be written for want of permission is found only when
+// it is written: the run ends as a report that cannot be written does,
+// with the failure report and its error's number. The reports and
+// whatever came before are written; nothing after. Root may write
+// anywhere, so these run the program as an ordinary user.
+TEST(ExtraOutputsTest, AFileThatCannotBeWrittenEndsTheRunAsAReportWould) {
+  if (!testing::canRunUnprivileged())
+    GTEST_SKIP() << "cannot run the program as an unprivileged user here (changing the user is not allowed, "
+                    "or the build directory is closed to other users), so write permissions do not apply";
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> written;
+    const char* note;  // the line on standard error, after "calloscn: "
+  } const cases[] = {
+      {"--png into a directory it may not write", {"--png", "closed"}, {},
+       "--png closed: permission denied (run error 75)"},
+      {"--json there, after the pictures", {"--json", "closed/T.JSON", "--png", "pics"},
+       {"pics/COLOUR.png", "pics/PLAIN.png"}, "--json closed/T.JSON: permission denied (run error 75)"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("CALLOSCN.CFG", Config{}.text());
+    dir.write("CALLERS.LOG", kLog);
+    std::filesystem::create_directory(dir / "pics");
+    std::filesystem::create_directory(dir / "closed");
+    for (const char* name : {"CALLOSCN.CFG", "CALLERS.LOG", "pics", "closed"}) testing::giveToRunUser(dir / name);
+    testing::giveToRunUser(dir.path());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir / "closed").c_str(), 0555), 0);
+    testing::RunConditions conditions;
+    conditions.unprivileged = true;
+    conditions.args = c.args;
+    const ProgramRun run = testing::runProgramWith(dir.path(), conditions);
+    EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.errors, std::string("calloscn: ") + c.note + "; all three reports were replaced\n") << c.what;
+    EXPECT_TRUE(showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address 0003:0010"))
+        << c.what << "\n" << run.output;
+    std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG", "COLOUR.BBS", "PLAIN.BBS",
+                                         "closed", "pics"};
     expected.insert(expected.end(), c.written.begin(), c.written.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir.names(), expected) << c.what;

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,8 +22,11 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "console/watched_child.h"
+#include "runctl/failure_note.h"
 #include "runctl/run_sequence.h"
 #include "support/board.h"
+#include "support/board_lock.h"
+#include "support/current_directory.h"
 #include "system/sysio.h"
 
 namespace calloscn {
@@ -132,22 +134,24 @@ std::vector<NoteCase> noteCases() {
        [](const ScratchDir&, Config&, std::string& log) { log = repeated(kGood, 3) + kMonthZero + kGood; }, true, false,
        -1, 20,
        "calloscn: CALLERS.LOG line 4: date 00-00-00 has month 0 (stop 20); the line reads \"" + text(kMonthZero) +
-           "\"\n"},
+           "\"; --skip-bad leaves such entries out\n"},
       {"day 32 on line 3, LF lines",
        [](const ScratchDir&, Config&, std::string& log) { log = lfOnly(repeated(kGood, 2) + kDay32 + kGood); }, true,
        false, -1, 20,
-       "calloscn: CALLERS.LOG line 3: date 01-32-95 has day 32 (stop 20); the line reads \"" + text(kDay32) + "\"\n"},
+       "calloscn: CALLERS.LOG line 3: date 01-32-95 has day 32 (stop 20); the line reads \"" + text(kDay32) +
+           "\"; --skip-bad leaves such entries out\n"},
       {"node 5 on line 77",
        [](const ScratchDir&, Config&, std::string& log) { log = repeated(kGood, 76) + kNodeFive + kGood; }, true, false,
        -1, 1,
        "calloscn: CALLERS.LOG line 77: node 5, but item 3 allows 4 (stop 1); the line reads \"" + text(kNodeFive) +
-           "\"\n"},
+           "\"; --skip-bad leaves such entries out\n"},
       {"node 5 in the second entry of line 2",
        [](const ScratchDir&, Config&, std::string& log) { log = kGood + text(kGood) + "," + kNodeFive; }, true, false,
        -1, 1,
        // The line is cut 60 characters before the entry's marker.
        "calloscn: CALLERS.LOG line 2: node 5, but item 3 allows 4 (stop 1); the line reads \"... 14:15:00 on 12-25-95 "
-       "using Node  1 @   2400 baud,NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
+       "using Node  1 @   2400 baud,NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad "
+       "leaves such entries out\n"},
       {"a line above the text limit",
        [](const ScratchDir&, Config&, std::string& log) { log = kGood + std::string(40000, 'x') + "\r\n"; }, true,
        false, -1, 5, "calloscn: CALLERS.LOG line 2: an item longer than 32767 characters (run error 5)\n"},
@@ -233,6 +237,32 @@ TEST(FailureNoteTest, ReadOnlyBulletinDirectoryIsPermissionDenied) {
   }
 }
 
+// A stop whose entry cannot be found again in the log (it was cut or
+// replaced under the run) still names the stop, and the hint.
+TEST(FailureNoteTest, StopWhoseEntryIsNotFoundAgain) {
+  ScratchDir dir;
+  dir.write("CALLERS.LOG", kGood);
+  testing::InDirectory inBoard(dir.path());
+  Settings settings;
+  settings.callerLogPath = "CALLERS.LOG";
+  settings.nodeCount = 4;
+  RunProgress progress;
+  progress.settings = &settings;
+  progress.step = RunStep::scanning;
+  const struct {
+    RunEnding ending;
+    std::string line;
+  } cases[] = {
+      {{RunEnding::Screen::nodeStop, 1, std::nullopt},
+       "calloscn: caller log CALLERS.LOG (item 2): an entry names a node above 4, the number of item 3 (stop 1); "
+       "--skip-bad leaves such entries out\n"},
+      {{RunEnding::Screen::configPathStop, 20, std::nullopt},
+       "calloscn: caller log CALLERS.LOG (item 2): an entry is dated with a month below 1 or a day above 31 (stop "
+       "20); --skip-bad leaves such entries out\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureNote(progress, c.ending, glyphsFor("UTF-8")), c.line);
+}
+
 // A disk that is full for real gives "disk full", the system's reason; the
 // program's own run sequence in a child whose writes of report files fail
 // with ENOSPC once the statistics log is written, as a full disk's would.
@@ -280,29 +310,29 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   ScratchDir dir;
   dir.write("CALLOSCN.CFG", Config{}.text());
   dir.write("CALLERS.LOG", kGood);
-  const int held = open((dir / "CALLOSCN.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = testing::holdBoardLock(dir.path());  // the test stands for the other run
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // the test stands for the other run
   int out[2], err[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
   testing::WatchedChild run([&]() -> int { testing::execProgram(dir.path(), out[1], err[1]); });
   close(out[1]);
   close(err[1]);
-  ASSERT_TRUE(run.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_flock; }))
+  ASSERT_TRUE(run.watchUntil([](const testing::Sleep& s) { return s.syscall == SYS_fcntl; }))
       << "the run ended without waiting for the lock: wait status " << run.status();
-  // The run said that it waits just before it did.
-  std::string output;
-  char buffer[4096];
-  while (output.find('\n') == std::string::npos) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(output, "Waiting for another run of calloscn in this directory to end...\n");
-  run.send(SIGTERM);
+  // The run said on standard error that it waits, just before it did.
   std::string errors;
+  char buffer[4096];
+  while (errors.find('\n') == std::string::npos) {
+    const ssize_t n = read(err[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    errors.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(errors, "Waiting for another run of calloscn in this directory to end...\n");
+  run.send(SIGTERM);
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<std::size_t>(n));
+  std::string output;
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
   run.waitForEnd();
   ASSERT_TRUE(run.ended());
   const int wstatus = run.status();
@@ -311,8 +341,12 @@ TEST(FailureNoteTest, SignalWhileWaitingForTheLock) {
   close(held);
   ASSERT_TRUE(WIFSIGNALED(wstatus)) << "status " << wstatus;
   EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
-  EXPECT_EQ(errors, "calloscn: CALLOSCN.CFG: ended by SIGTERM (terminated)\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << "nothing written";
+  EXPECT_EQ(errors,
+            "Waiting for another run of calloscn in this directory to end...\n"
+            "calloscn: CALLOSCN.CFG: ended by SIGTERM (terminated)\n");
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"}))
+      << "nothing written";
 }
 
 }  // namespace

@@ -32,19 +32,33 @@ TEST(FilterFactsTest, TheWindowAsTheCommandLineGaveIt) {
 TEST(FilterFactsTest, TheSkippedEntriesInTheirOrder) {
   LeftOutEntries left;
   left.badEntries = 3;
-  for (const std::uint64_t line : {4u, 9u}) {
+  const struct {
+    std::uint64_t line;
+    ScanFault::Field field;
+    bool cut;
+  } kept[] = {{4, ScanFault::Field::node, false}, {9, ScanFault::Field::month, true}, {11, ScanFault::Field::day, false}};
+  for (const auto& k : kept) {
     ScanFault f;
     f.kind = ScanFault::Kind::entry;
-    f.place.line = line;
-    f.place.text = "entry of line " + std::to_string(line);
+    f.field = k.field;
+    f.place.line = k.line;
+    f.place.text = "around the marker";
+    f.place.lineText = "entry of line " + std::to_string(k.line);
+    f.place.lineCut = k.cut;
     left.bad.push_back(f);
   }
   const std::vector<JsonSkippedEntry> skipped = jsonSkippedOf(left);
-  ASSERT_EQ(skipped.size(), 2u);
+  ASSERT_EQ(skipped.size(), 3u);
   EXPECT_EQ(skipped[0].line, 4);
+  EXPECT_EQ(skipped[0].reason, "node");
   EXPECT_EQ(skipped[0].text, "entry of line 4");
+  EXPECT_FALSE(skipped[0].cut);
   EXPECT_EQ(skipped[1].line, 9);
+  EXPECT_EQ(skipped[1].reason, "month");
   EXPECT_EQ(skipped[1].text, "entry of line 9");
+  EXPECT_TRUE(skipped[1].cut);
+  EXPECT_EQ(skipped[2].line, 11);
+  EXPECT_EQ(skipped[2].reason, "day");
   EXPECT_TRUE(jsonSkippedOf(LeftOutEntries{}).empty());
 }
 

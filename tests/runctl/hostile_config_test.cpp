@@ -141,7 +141,7 @@ TEST(HostileConfigTest, UnreadableConfigurationsEndWithTheFailureReport) {
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
     EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(showsLine(run, c.report)) << c.what << ": expected \"" << c.report << "\" on\n" << run.output;
-    std::vector<std::string> names = {"CALLERS.LOG", "CALLOSCN.CFG"};
+    std::vector<std::string> names = {"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"};
     names.insert(names.end(), c.written.begin(), c.written.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(dir.names(), names) << c.what;
@@ -187,7 +187,11 @@ void runNoFileCase(const NoFileCase& c) {
   EXPECT_EQ(run.errors, c.errors) << c.what;
   EXPECT_EQ(run.output, "\nPath/File access error in line No line number in module CALLOSCN at address 0002:0010\n")
       << c.what;
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << c.what;
+  // Only the board's lock file is made, which another user's run may not
+  // make in root's directory.
+  std::vector<std::string> expected = {"CALLERS.LOG", "CALLOSCN.CFG"};
+  if (!c.unprivileged) expected.push_back("CALLOSCN.LCK");
+  EXPECT_EQ(dir.names(), expected) << c.what;
 }
 
 TEST(HostileConfigTest, ConfigurationThatIsNoFileIsPathFileAccessError) {

@@ -99,7 +99,8 @@ struct DeviceCase {
 
 // A link to /dev/zero would be an endless item of NULs, and a modem line a
 // read that waits for a caller: both are refused at the opening, with the
-// line of any file that is no regular file, and nothing is written. The
+// line of any file that is no regular file, and nothing is written but the
+// board's lock file. The
 // bytes waiting on the line are still there after the run.
 TEST(InputFilesTest, AnInputThatLinksToADeviceOrATerminalIsRefusedUnread) {
   const std::vector<DeviceCase> cases = {
@@ -127,7 +128,7 @@ TEST(InputFilesTest, AnInputThatLinksToADeviceOrATerminalIsRefusedUnread) {
     EXPECT_EQ(run.errors, c.errors) << c.what;
     EXPECT_TRUE(testing::showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address 0002:0010"))
         << c.what << "\n" << run.output;
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG"})) << c.what;
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK"})) << c.what;
     EXPECT_EQ(line.waiting(), kWaiting) << c.what << ": nothing was read from the line";
   }
 }
@@ -266,7 +267,8 @@ TEST(InputFilesTest, AnIOErrorOnTheLogsLengthAtTheEndOfTheScanIsToldAsSuch) {
     EXPECT_EQ(run.status, 75) << c.answer;
     EXPECT_EQ(run.errors, c.errors) << c.answer;
     EXPECT_EQ(dir.read("CALLOSCN.LOG"), "the last run's statistics\r\n") << c.answer;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG"})) << c.answer;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG"}))
+        << c.answer;
   }
 }
 

@@ -77,7 +77,7 @@ TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
       {"a node stop on the first line of a part",
        [&](auto& lines) { lines[kFirstOfAPart] = stopLine; }, 1,
        "calloscn: CALLERS.LOG line 59076: node 9, but item 3 allows 4 (stop 1); the line reads \"" +
-           stopLine.substr(0, 69) + "\"\n"},
+           stopLine.substr(0, 69) + "\"; --skip-bad leaves such entries out\n"},
       {"a node stop on the last line of a part, another later",
        [&](auto& lines) {
          lines[kFirstOfAPart - 1] = lastOfFirst;
@@ -85,7 +85,7 @@ TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
        },
        1,
        "calloscn: CALLERS.LOG line 59075: node 8, but item 3 allows 4 (stop 1); the line reads \"" +
-           lastOfFirst.substr(0, 69) + "\"\n"},
+           lastOfFirst.substr(0, 69) + "\"; --skip-bad leaves such entries out\n"},
       {"a quoted item across a cut",
        [](auto& lines) {
          lines[59000].insert(0, "\"");

@@ -144,7 +144,11 @@ TEST(ProgramTest, FailureReportBeforeTheTitle) {
     std::string errors = c.errors;
     if (const std::size_t at = errors.find("{board}"); at != std::string::npos) errors.replace(at, 7, dir.path());
     EXPECT_EQ(run.errors, errors) << c.what;
-    EXPECT_EQ(dir.names().size(), c.config.empty() ? 0u : 1u) << "no file is written";
+    // No file is written; a board's lock file is made only beside its
+    // configuration.
+    const std::vector<std::string> expected =
+        c.config.empty() ? std::vector<std::string>{} : std::vector<std::string>{"CALLOSCN.CFG", "CALLOSCN.LCK"};
+    EXPECT_EQ(dir.names(), expected) << c.what;
   }
 }
 
@@ -220,12 +224,12 @@ TEST(ProgramTest, LogWithoutMarkersWritesZeroCounts) {
 namespace calloscn {
 namespace {
 
-// What --help prints, and what follows the complaint about a command line.
+// What --help prints.
 const std::string kUsage =
-    "Usage: calloscn [-v] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
-    "                [--json=FILE] [--png=DIR] [--threads=N]\n"
-    "       calloscn [-v] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-    "                [--threads=N]\n"
+    "Usage: calloscn [-qv] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+    "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
+    "       calloscn [-qv] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
+    "                [--threads=N] [--wait=SECONDS]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -243,6 +247,10 @@ const std::string kUsage =
     "  -C DIR, --directory=DIR\n"
     "           change to DIR first and run there, as if started in it; each\n"
     "           further -C is taken from the one before\n"
+    "  -q, --quiet\n"
+    "           write nothing to standard output, on a terminal too, and wait for\n"
+    "           no key; the files, the exit status and the lines on standard\n"
+    "           error are those of a run without it\n"
     "  -v, --verbose\n"
     "           when the whole caller log was read, tell at the end, on standard\n"
     "           error and below the final screen, what the run saw: the caller\n"
@@ -250,7 +258,7 @@ const std::string kUsage =
     "           ones left out as bad (only with those options), the ones counted\n"
     "           by hour, counted at a configured speed, with an hour outside 0-23,\n"
     "           and with no speed; the earliest and the latest real date\n"
-    "           (MM-DD-YYYY) among all entries whose date is digits; every speed\n"
+    "           (YYYY-MM-DD) among all entries whose date is digits; every speed\n"
     "           that no slot holds, with its entries, most first; and a bulletin\n"
     "           summary line wider than 79 columns, with how much to shorten item\n"
     "           1, the board's name\n"
@@ -271,7 +279,8 @@ const std::string kUsage =
     "  --json=FILE\n"
     "           also write the counts and totals as JSON to FILE, for other tools\n"
     "           (the layout is in the manual page); FILE is found from the board's\n"
-    "           directory, as the bulletins' paths are\n"
+    "           directory, as the bulletins' paths are; a FILE of - writes them\n"
+    "           to standard output instead, for a tool such as jq, and implies -q\n"
     "  --png=DIR\n"
     "           also write a PNG picture of each bulletin into the directory DIR,\n"
     "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
@@ -280,6 +289,10 @@ const std::string kUsage =
     "           scan the caller log with at most N threads (1: with one reader from\n"
     "           start to end); by default a log of 4 MiB or more is shared among\n"
     "           all the processors the run may use. The outcome is the same\n"
+    "  --wait=SECONDS\n"
+    "           while another run holds the board's lock (CALLOSCN.LCK), wait for\n"
+    "           it at most SECONDS (300 by default; 0: not at all), then end with\n"
+    "           status 75, nothing written\n"
     "  -h, --help\n"
     "           print this text\n"
     "  --version\n"
@@ -295,11 +308,14 @@ const std::string kUsage =
     "           FILE or --png's DIR, does not exist\n"
     "  other    the number of the run error that the failure report names\n";
 
-std::string refused(const std::string& complaint) { return "calloscn: " + complaint + "\n\n" + kUsage; }
+// A command line refused: the one line of what is wrong, then the hint.
+std::string refused(const std::string& complaint) {
+  return "calloscn: " + complaint + "\nTry 'calloscn --help' for more information.\n";
+}
 
-// Command lines that do not run: each is answered, or refused with the
-// usage text and status 2, and no file is touched. -C is only carried out
-// once the whole command line has been read.
+// Command lines that do not run: each is answered, or refused with a line
+// and the hint and status 2, and no file is touched. -C is only carried
+// out once the whole command line has been read.
 TEST(ProgramTest, CommandLineArguments) {
   struct {
     std::vector<std::string> args;
@@ -319,42 +335,53 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"-C", ".", "extra"}, 2, "", refused("unexpected argument 'extra'")},
       {{"--", "-v"}, 2, "", refused("unexpected argument '-v'")},
       {{"--help", "more"}, 2, "", refused("unexpected argument 'more'")},
-      {{"-x"}, 2, "", refused("unknown option '-x'")},
-      {{"-vx"}, 2, "", refused("unknown option '-x'")},
-      {{"-V"}, 2, "", refused("unknown option '-V'")},
-      {{"-\xc3\xa9"}, 2, "", refused("unknown option '-\xc3\xa9'")},
-      {{"--frobnicate"}, 2, "", refused("unknown option '--frobnicate'")},
-      {{"--frob=1"}, 2, "", refused("unknown option '--frob'")},
-      {{"--=x"}, 2, "", refused("unknown option '--=x'")},
-      {{"--ver"}, 2, "", refused("ambiguous option '--ver' (--verbose, --version)")},
-      {{"--d", "3"}, 2, "", refused("ambiguous option '--d' (--days, --directory)")},
-      {{"--s", "2000-01-01"}, 2, "", refused("ambiguous option '--s' (--since, --skip-bad)")},
+      {{"-x"}, 2, "", refused("invalid option -- 'x'")},
+      {{"-vx"}, 2, "", refused("invalid option -- 'x'")},
+      {{"-V"}, 2, "", refused("invalid option -- 'V'")},
+      // getopt_long names an option letter by its first byte alone.
+      {{"-\xc3\xa9"}, 2, "", refused("invalid option -- '\xc3'")},
+      {{"--frobnicate"}, 2, "", refused("unrecognized option '--frobnicate'")},
+      {{"--frob=1"}, 2, "", refused("unrecognized option '--frob=1'")},
+      // An empty name abbreviates every option.
+      {{"--=x"}, 2, "", refused("option '--=x' is ambiguous; possibilities: '--days' '--directory' '--help' "
+                                "'--json' '--png' '--quiet' '--since' '--skip-bad' '--threads' '--until' "
+                                "'--verbose' '--version' '--wait'")},
+      {{"--ver"}, 2, "", refused("option '--ver' is ambiguous; possibilities: '--verbose' '--version'")},
+      {{"--d", "3"}, 2, "", refused("option '--d' is ambiguous; possibilities: '--days' '--directory'")},
+      {{"--s", "2000-01-01"}, 2, "", refused("option '--s' is ambiguous; possibilities: '--since' '--skip-bad'")},
       {{"--help", "--skip-bad"}, 2, "", refused("'--help' is answered only alone")},
-      {{"--verbose=yes"}, 2, "", refused("option '--verbose' takes no value")},
-      {{"--help=me"}, 2, "", refused("option '--help' takes no value")},
-      {{"-C"}, 2, "", refused("option '-C' needs a directory")},
-      {{"-vC"}, 2, "", refused("option '-C' needs a directory")},
-      {{"--directory"}, 2, "", refused("option '--directory' needs a directory")},
-      {{"--json"}, 2, "", refused("option '--json' needs a file name")},
-      {{"-v", "--json"}, 2, "", refused("option '--json' needs a file name")},
-      {{"--js"}, 2, "", refused("option '--json' needs a file name")},
+      {{"--verbose=yes"}, 2, "", refused("option '--verbose' doesn't allow an argument")},
+      {{"--help=me"}, 2, "", refused("option '--help' doesn't allow an argument")},
+      {{"-C"}, 2, "", refused("option requires an argument -- 'C'")},
+      {{"-vC"}, 2, "", refused("option requires an argument -- 'C'")},
+      {{"--directory"}, 2, "", refused("option '--directory' requires an argument")},
+      {{"--json"}, 2, "", refused("option '--json' requires an argument")},
+      {{"-v", "--json"}, 2, "", refused("option '--json' requires an argument")},
+      {{"--js"}, 2, "", refused("option '--json' requires an argument")},
       {{"--json="}, 2, "", refused("option '--json' needs a file name")},
       {{"--json", ""}, 2, "", refused("option '--json' needs a file name")},
       {{"--json", "OUT.JSON", "extra"}, 2, "", refused("unexpected argument 'extra'")},
       {{"--json", "OUT.JSON", "--help"}, 2, "", refused("'--help' is answered only alone")},
-      {{"--png"}, 2, "", refused("option '--png' needs a directory")},
-      {{"--p"}, 2, "", refused("option '--png' needs a directory")},
+      {{"--png"}, 2, "", refused("option '--png' requires an argument")},
+      {{"--p"}, 2, "", refused("option '--png' requires an argument")},
       {{"--png="}, 2, "", refused("option '--png' needs a directory")},
       {{"--png", "", "-v"}, 2, "", refused("option '--png' needs a directory")},
-      {{"--png=.", "-x"}, 2, "", refused("unknown option '-x'")},
-      {{"--pngs=."}, 2, "", refused("unknown option '--pngs'")},
-      {{"--threads"}, 2, "", refused("option '--threads' needs a number")},
+      {{"--png=.", "-x"}, 2, "", refused("invalid option -- 'x'")},
+      {{"--pngs=."}, 2, "", refused("unrecognized option '--pngs=.'")},
+      {{"--threads"}, 2, "", refused("option '--threads' requires an argument")},
       {{"--threads=0"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '0'")},
       {{"--th", "-2"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not '-2'")},
       {{"--threads", "two"}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not 'two'")},
       {{"--threads="}, 2, "", refused("option '--threads' takes a whole number of threads, 1 or more, not ''")},
       {{"--threads=4", "--help"}, 2, "", refused("'--help' is answered only alone")},
-      {{"-C", "/nonexistent", "-x"}, 2, "", refused("unknown option '-x'")},
+      {{"--wait"}, 2, "", refused("option '--wait' requires an argument")},
+      {{"--wait=-1"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '-1'")},
+      {{"--wa", "+5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '+5'")},
+      {{"--wait", "soon"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not 'soon'")},
+      {{"--wait=1.5"}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not '1.5'")},
+      {{"--wait="}, 2, "", refused("option '--wait' takes a whole number of seconds, 0 or more, not ''")},
+      {{"--wait=0", "--version"}, 2, "", refused("'--version' is answered only alone")},
+      {{"-C", "/nonexistent", "-x"}, 2, "", refused("invalid option -- 'x'")},
       {{"--version", "-h"}, 2, "", refused("'--version' is answered only alone")},
       {{"-v", "--help"}, 2, "", refused("'--help' is answered only alone")},
       {{"-vh"}, 2, "", refused("'-h' is answered only alone")},
@@ -532,8 +559,8 @@ TEST(ProgramTest, VerboseRunTellsWhatItSaw) {
               "calloscn: counted at a configured speed          3\n"
               "calloscn: with an hour outside 0-23              2\n"
               "calloscn: with no speed (blank or 0)             1\n"
-              "calloscn: earliest date                 06-15-1994\n"
-              "calloscn: latest date                   07-04-2068\n"
+              "calloscn: earliest date                 1994-06-15\n"
+              "calloscn: latest date                   2068-07-04\n"
               "calloscn: speeds that no slot holds, most calls first:\n"
               "calloscn:    31200 baud  2 calls\n"
               "calloscn:    57600 baud  1 call\n"
@@ -581,8 +608,8 @@ TEST(ProgramTest, VerboseRunCountsManyDistinctSpeedsExactly) {
             "calloscn: counted at a configured speed          0\n"
             "calloscn: with an hour outside 0-23              0\n"
             "calloscn: with no speed (blank or 0)             0\n"
-            "calloscn: earliest date                 01-01-1995\n"
-            "calloscn: latest date                   01-01-1995\n"
+            "calloscn: earliest date                 1995-01-01\n"
+            "calloscn: latest date                   1995-01-01\n"
             "calloscn: speeds that no slot holds, most calls first:\n" +
                 speedLines);
 }
@@ -601,11 +628,13 @@ TEST(ProgramTest, VerboseRunThatStopsBeforeTheLogsEndTellsOnlyWhy) {
       {"a caller on node 5 of 4", testing::Config{}.text(),
        kLog + testing::logLine("NODE FIVE", "10", "01-02-95", " 5", " 31200"), 1,
        "calloscn: CALLERS.LOG line 4: node 5, but item 3 allows 4 (stop 1); the line reads "
-       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"\n"},
+       "\"NODE FIVE called at 10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries "
+       "out\n"},
       {"month 00 on a counted entry", testing::Config{}.text(),
        kLog + testing::logLine("BAD DATE", "10", "00-12-95", " 1", "  2400"), 20,
        "calloscn: CALLERS.LOG line 4: date 00-12-95 has month 0 (stop 20); the line reads "
-       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"\n"},
+       "\"BAD DATE called at 10:15:00 on 00-12-95 using Node  1 @   2400 baud\"; --skip-bad leaves such entries "
+       "out\n"},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
@@ -635,8 +664,8 @@ TEST(ProgramTest, VerboseRunTellsWhatItSawThoughAReportFails) {
             "calloscn: counted at a configured speed          2\n"
             "calloscn: with an hour outside 0-23              0\n"
             "calloscn: with no speed (blank or 0)             0\n"
-            "calloscn: earliest date                 01-01-1995\n"
-            "calloscn: latest date                   02-29-1996\n"
+            "calloscn: earliest date                 1995-01-01\n"
+            "calloscn: latest date                   1996-02-29\n"
             "calloscn: speeds that no slot holds, most calls first:\n"
             "calloscn:    31200 baud  1 call\n"
             "calloscn: NODIR\\PLAIN.BBS (item 4): directory NODIR not found (stop 76); CALLOSCN.LOG was replaced, "

@@ -253,9 +253,9 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
        },
        true,
        "calloscn: --png {top}/pub/pics: {top}/pub/pics is a link of nobody (uid 65534) in a sticky directory "
-       "anyone may write; it is not followed (run error 75); all three reports were replaced\n",
+       "anyone may write; it is not followed (run error 75); no report was replaced\n",
        "pub/pics",
-       {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}},
+       {}},
       {"--json through such a link, a directory part of its path",
        [](const Tree& t, Config&, std::vector<std::string>& args) {
          std::filesystem::create_directory(t / "pub");
@@ -265,9 +265,9 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
        },
        true,
        "calloscn: --json {top}/pub/data/tallies.json: {top}/pub/data is a link of nobody (uid 65534) in a sticky "
-       "directory anyone may write; it is not followed (run error 75); all three reports were replaced\n",
+       "directory anyone may write; it is not followed (run error 75); no report was replaced\n",
        "pub/data",
-       {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}},
+       {}},
       // The kernel follows this link whatever its setting: no sticky bit.
       {"--png naming a link that nobody planted in a directory anyone may write, without the sticky bit",
        [](const Tree& t, Config&, std::vector<std::string>& args) {
@@ -277,10 +277,10 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          args = {"--png", t / "pub/pics"};
        },
        false,
-       "calloscn: --png {top}/pub/pics: not written, as anyone may write {top}/pub on its path (run error 75); all "
-       "three reports were replaced\n",
+       "calloscn: --png {top}/pub/pics: not written, as anyone may write {top}/pub on its path (run error 75); no "
+       "report was replaced\n",
        "pub/pics",
-       {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}},
+       {}},
   };
   const ProtectedSymlinksOff kernelRuleOff;
   if (!kernelRuleOff.off()) {

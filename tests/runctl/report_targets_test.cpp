@@ -111,7 +111,8 @@ TEST(ReportTargetsTest, AReportOverTheCallerLogOrTheConfigurationEndsTheRunBefor
     const ProgramRun run = runProgram(dir.path());
     EXPECT_EQ(run.status, 55) << c.what << "\n" << run.output;
     EXPECT_TRUE(showsLine(run, "File already open in line No line number in module CALLOSCN at address 0003:0010")) << c.what << "\n" << run.output;
-    EXPECT_EQ(changedFiles(before, snapshot(dir)), std::vector<std::string>{}) << c.what << ": nothing is written";
+    EXPECT_EQ(changedFiles(before, snapshot(dir)), std::vector<std::string>{"CALLOSCN.LCK"})
+        << c.what << ": nothing is written but the board's lock file";
   }
 }
 

@@ -39,6 +39,7 @@ TEST(RunErrorSites, EachOperationKeepsItsOwnAddress) {
       {Site::writerClose, "0003:0028"},
       {console_site::moveCursor, "0004:0010"},
       {picture_site::render, "0005:0010"},
+      {picture_site::load, "0005:0018"},
   };
   std::set<Site> distinct;
   for (const auto& c : cases) {

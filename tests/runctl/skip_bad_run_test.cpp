@@ -134,8 +134,8 @@ TEST(SkipBadRunTest, TheListComesBeforeTheVerboseSummaryAndTheFailureNote) {
       "calloscn: counted at a configured speed          4\n"
       "calloscn: with an hour outside 0-23              0\n"
       "calloscn: with no speed (blank or 0)             0\n"
-      "calloscn: earliest date                 01-01-1995\n"
-      "calloscn: latest date                   02-29-1996\n");
+      "calloscn: earliest date                 1995-01-01\n"
+      "calloscn: latest date                   1996-02-29\n");
   const std::size_t note = run.errors.find("calloscn: NODIR\\PLAIN.BBS (item 4): ");
   EXPECT_EQ(list, 0u) << run.errors;
   ASSERT_NE(summary, std::string::npos) << run.errors;

@@ -41,7 +41,7 @@ TEST(SkippedEntriesTest, EachEntryWithItsLineTextAndFault) {
   left.bad.push_back(nodeFault(7, "A called at 10:15:00 on 01-02-95 using Node 12 @   2400 baud", 12));
   ScanFault day;
   day.kind = ScanFault::Kind::entry;
-  day.place = {9, "DATE\x82 called at 10:15:00 on 01-32-95", true, true};
+  day.place = {9, "DATE\x82 called at 10:15:00 on 01-32-95", true, true, "", false};
   day.field = ScanFault::Field::day;
   day.date = "01-32-95";
   day.value = 32;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "support/board.h"
+#include "support/board_lock.h"
 
 namespace calloscn {
 namespace {
@@ -149,8 +150,8 @@ TEST(TerminalRunTest, VerboseSummaryFollowsTheFinalScreen) {
       "calloscn: counted at a configured speed        299",
       "calloscn: with an hour outside 0-23              0",
       "calloscn: with no speed (blank or 0)             0",
-      "calloscn: earliest date                 01-18-1990",
-      "calloscn: latest date                   12-12-2026",
+      "calloscn: earliest date                 1990-01-18",
+      "calloscn: latest date                   2026-12-12",
       "calloscn: speeds that no slot holds, most calls first:",
       "calloscn:    31200 baud  23 calls",
       "calloscn:    57600 baud  23 calls",
@@ -273,7 +274,7 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
         {13, std::string(8, ' ') + "ERROR CAUSED BY INCORRECT NUMBER OF NODES, EITHER IN ACTUAL LOG"},
         {14, std::string(8, ' ') + "OR IN CALLOSCN.CFG, PLEASE RAISE NUMBER OF TOTAL NODES IN .CFG!"}},
        "calloscn: CALLERS.LOG line 3: node 5, but item 3 allows 4 (stop 1); the line reads \"NODE FIVE called at "
-       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\""},
+       "10:15:00 on 01-02-95 using Node  5 @  31200 baud\"; --skip-bad leaves such entries out"},
       {"no configuration file, a key pressed at the prompt", nullptr, false, true, 53,
        {{2, "File not found in line No line number in module CALLOSCN at address 0002:0010"},
         {4, "Hit any key to return to system"}},
@@ -302,6 +303,30 @@ TEST(TerminalRunTest, StopScreensAndFailureReportRowByRow) {
     const std::vector<std::string> expected = paneAfterTheLine(screen, c.drawn, c.rows.back().first, line);
     for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], expected[r]) << c.what << ": row " << r + 1;
   }
+}
+
+// On a terminal too, the line that a run waits for another one goes to
+// standard error, and so does the line of a wait that ended in vain; the
+// terminal shows the failure report alone. The test holds the board's lock.
+TEST(TerminalRunTest, WaitForTheLockIsToldOnStandardError) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", kLog);
+  const int held = testing::holdBoardLock(dir.path());
+  ASSERT_GE(held, 0);
+  const PaneRun run = runInTmux(dir, true, "--wait 1 2>'" + (dir / "errors") + "'");
+  close(held);
+  EXPECT_EQ(run.status, 75);
+  std::vector<std::string> screen(25);
+  // The report is 85 columns wide: the pane wraps it after 80.
+  screen[1] = "Path/File access error in line No line number in module CALLOSCN at address 0006";
+  screen[2] = ":0018";
+  screen[4] = "Hit any key to return to system";
+  for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(run.rows[r], screen[r]) << "row " << r + 1;
+  EXPECT_EQ(dir.read("errors"), "Waiting for another run of calloscn in this directory to end...\n"
+                                "calloscn: CALLOSCN.LCK: held by process " +
+                                    std::to_string(getpid()) + " for 1 s; nothing was written\n");
 }
 
 }  // namespace

@@ -159,8 +159,8 @@ TEST(WorkedExampleTest, WholeProgramGivesTheWorkedBulletins) {
   EXPECT_EQ(dir.read("PLAIN.BBS"), plainBulletin());
   EXPECT_EQ(dir.read("COLOUR.BBS"), colourBulletin());
   EXPECT_EQ(screenLines(run.output), finalScreen());
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LOG", "COLOUR.BBS",
-                                                   "PLAIN.BBS"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CALLERS.LOG", "CALLOSCN.CFG", "CALLOSCN.LCK", "CALLOSCN.LOG",
+                                                   "COLOUR.BBS", "PLAIN.BBS"}));
 }
 
 }  // namespace

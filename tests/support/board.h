@@ -139,21 +139,26 @@ inline ProgramRun runProgram(const std::string& dir, const std::vector<std::stri
 }
 
 // In a forked child: becomes the calloscn executable in dir, with standard
-// input from /dev/null and standard output and error on the given
-// descriptors. A run still going after two minutes ends by SIGALRM (status
-// 128 + 14), so that a test fails instead of hanging. Status 126: dir could
-// not be entered; 127: the program could not be started.
-[[noreturn]] inline void execProgram(const std::string& dir, int out, int err) {
+// input from /dev/null, standard output and error on the given descriptors
+// and the given arguments. A run still going after two minutes ends by
+// SIGALRM (status 128 + 14), so that a test fails instead of hanging.
+// Status 126: dir could not be entered; 127: the program could not be
+// started.
+[[noreturn]] inline void execProgram(const std::string& dir, int out, int err,
+                                     const std::vector<std::string>& args = {}) {
   std::string program = CALLOSCN_BINARY;
   if (chdir(dir.c_str()) != 0) _exit(126);
   const int in = open("/dev/null", O_RDONLY);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv{program.data()};
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
   setenv("LC_ALL", "C.UTF-8", 1);
   alarm(120);
-  execv(program.c_str(), argv);
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 

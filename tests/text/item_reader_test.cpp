@@ -283,6 +283,41 @@ TEST(ItemReader, PlaceOfAByteItReturned) {
   }
 }
 
+// The line's own text from its start, up to kLineTextLimit (1024) bytes,
+// beside the text around the place.
+TEST(ItemReader, PlaceHoldsTheLineFromItsStart) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool stretch;
+    std::string lineText;
+    bool lineCut;
+  } cases[] = {
+      {"a short line", "one\r\nhead,the X here\r\nfour\r\n", false, "head,the X here", false},
+      {"the place far into its line", std::string(500, 'p') + "X" + std::string(300, 'q') + "\n", true,
+       std::string(500, 'p') + "X" + std::string(300, 'q'), false},
+      {"1024 bytes: whole", std::string(1000, 'p') + "X" + std::string(23, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), false},
+      {"1025 bytes: cut", std::string(1000, 'p') + "X" + std::string(24, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), true},
+      {"1024 bytes and NULs, which are not counted",
+       std::string(1000, 'p') + std::string(100, '\0') + "X" + std::string(23, 'q') + "\r\n", false,
+       std::string(1000, 'p') + "X" + std::string(23, 'q'), false},
+      {"the place beyond the first 1024 bytes", std::string(3000, 'p') + "X" + std::string(10, 'q') + "\r\n", false,
+       std::string(1024, 'p'), true},
+      {"the end of the file ends the line", "a\r\nX" + std::string(2100, 'q'), true,
+       "X" + std::string(1023, 'q'), true},
+      {"CTRL-Z ends the line", "X abc\x1a rest\r\n", false, "X abc", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<LinePlace> place = placeOfX(c.bytes, c.stretch);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->lineText, c.lineText);
+    EXPECT_EQ(place->lineCut, c.lineCut);
+  }
+}
+
 TEST(ItemReader, NoPlaceForBytesItDidNotReturn) {
   TempDir dir;
   writeFile(dir / "log.txt", "a,b\r\n");
@@ -360,6 +395,46 @@ TEST(ItemReader, PlacesOfManyOffsetsInOnePass) {
   EXPECT_TRUE(reader.placesOf({}).empty());
   reader.close();
   EXPECT_FALSE(reader.placesOf({offsets.front()}).front().has_value()) << "closed";
+}
+
+// Many places on one line read the line's text once: a megabyte of NULs
+// at the line's start, which hold no byte of the line's text, is not read
+// again for each place.
+TEST(ItemReader, PlacesOnOneLineReadItsTextOnce) {
+  std::string bytes = std::string(1 << 20, '\0') + "a";
+  for (int k = 0; k < 3000; ++k) bytes += ",X";
+  bytes += "\r\nlast\r\n";
+  TempDir dir;
+  writeFile(dir / "log.txt", bytes);
+  ItemReader reader;
+  reader.open(dir / "log.txt");
+  std::vector<std::uint64_t> offsets;
+  while (!reader.atEnd()) {
+    const std::string_view item = reader.readTextView();
+    if (item == "X") offsets.push_back(reader.offsetOf(item.data()).value());
+  }
+  ASSERT_EQ(offsets.size(), 3000u);
+  SysCallsGuard guard;
+  static int reads;
+  reads = 0;
+  sysCalls().pread = [](int fd, void* buf, size_t count, off_t offset) {
+    ++reads;
+    return ::pread(fd, buf, count, offset);
+  };
+  const std::vector<std::optional<LinePlace>> places = reader.placesOf(offsets);
+  std::string lineText = "a";
+  while (lineText.size() < 1024) lineText += ",X";
+  lineText.resize(1024);
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(places[k].has_value());
+    EXPECT_EQ(places[k]->line, 1u);
+    EXPECT_EQ(places[k]->lineText, lineText);
+    EXPECT_TRUE(places[k]->lineCut);
+  }
+  // The line count's looks of 64 KiB, one walk of the line's start in
+  // looks of 2 KiB, and one read of each place's own text.
+  EXPECT_LE(reads, static_cast<int>(bytes.size() / 65536 + 1 + bytes.size() / 2048 + 1 + offsets.size()));
 }
 
 // The item refused as longer than the text limit is placed where it

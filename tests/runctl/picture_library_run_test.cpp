@@ -1,0 +1,140 @@
+// The picture library of --png through the whole program: opened by the
+// absolute path the program was built with, so that a library planted
+// where a search by name would look is never loaded, and loaded before the
+// caller log is read; and the line of a run whose library cannot be loaded.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "reports/bulletin_picture.h"
+#include "runctl/failure_note.h"
+#include "runctl/run_steps.h"
+#include "runctl/settings.h"
+#include "support/board.h"
+#include "support/png_picture.h"
+#include "text/cp437.h"
+
+namespace calloscn {
+namespace {
+
+using testing::Config;
+using testing::logLine;
+using testing::ProgramRun;
+using testing::RunConditions;
+using testing::runProgramWith;
+using testing::ScratchDir;
+
+constexpr const char* kMark = "PLANTED-LIBRARY-LOADED";
+
+const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400");
+
+// Whether a process started in dir leaves the planted library's mark when
+// it loads the library at `path`: the mark the test looks for is real.
+bool leavesMark(const ScratchDir& dir, const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(2);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    _exit(library != nullptr && std::filesystem::exists(kMark) ? 0 : 1);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// With an empty element in LD_LIBRARY_PATH, a library looked up by its name
+// is looked for in the current directory first: the board's, which the
+// BBS's own user may write to.
+TEST(PictureLibraryRunTest, ALibraryPlantedInTheBoardsDirectoryIsNotLoaded) {
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", kLog);
+  std::filesystem::create_directory(dir / "pics");
+  std::filesystem::copy_file(CALLOSCN_PLANTED_LIBRARY, dir / "libansilove.so.1");
+  ASSERT_TRUE(leavesMark(dir, dir / "libansilove.so.1"));
+  std::filesystem::remove(dir / kMark);
+
+  for (const char* searched : {":", "/nonexistent::/usr/lib"}) {
+    SCOPED_TRACE(searched);
+    RunConditions conditions;
+    conditions.args = {"--png", "pics"};
+    conditions.beforeStart = [searched] { setenv("LD_LIBRARY_PATH", searched, 1); };
+    const ProgramRun run = runProgramWith(dir.path(), conditions);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_FALSE(dir.exists(kMark)) << "the planted library was loaded";
+    const std::string picture = dir.read("pics/PLAIN.png");
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(testing::decode(picture).width, 640u);
+  }
+}
+
+// The loader's own account of the files it loads (LD_DEBUG=files), from a
+// run whose caller log is missing: the run ends before the log is read.
+std::string loaderAccount(const ScratchDir& dir, const std::vector<std::string>& args, int& status) {
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  std::filesystem::create_directories(dir / "pics");
+  RunConditions conditions;
+  conditions.args = args;
+  const std::string prefix = dir / "loader";
+  conditions.beforeStart = [prefix] {
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", prefix.c_str(), 1);
+  };
+  status = runProgramWith(dir.path(), conditions).status;
+  std::string account;
+  for (const std::string& name : dir.names()) {
+    if (name.starts_with("loader.")) {
+      account += dir.read(name);
+      std::filesystem::remove(dir / name);
+    }
+  }
+  return account;
+}
+
+TEST(PictureLibraryRunTest, WithPngTheLibraryIsLoadedByItsPathBeforeTheCallerLogIsRead) {
+  ScratchDir dir;
+  int status = -1;
+  const std::string account = loaderAccount(dir, {"--png", "pics"}, status);
+  EXPECT_EQ(status, 53) << "the caller log is missing";
+  ASSERT_NE(account, "") << "the loader gave no account";
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(account, found,
+                                std::regex(R"(file=(\S+/libansilove\.so\.1) \[0\];  dynamically loaded by )")))
+      << account;
+  EXPECT_TRUE(found[1].str().starts_with("/")) << found[1];
+  EXPECT_EQ(account.find("find library=libansilove"), std::string::npos) << "looked up by name:\n" << account;
+
+  const std::string without = loaderAccount(dir, {}, status);
+  EXPECT_EQ(status, 53);
+  ASSERT_NE(without, "");
+  EXPECT_EQ(without.find("libansilove"), std::string::npos) << without;
+}
+
+// The build's library cannot be taken away from a run, so the line is made
+// here from what the run keeps when loadPictureLibrary gives a reason.
+TEST(PictureLibraryRunTest, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+  Settings settings;
+  RunProgress progress;
+  progress.settings = &settings;
+  progress.extraOption = "--png";
+  progress.extraPath = "pics";
+  progress.step = RunStep::checkingOutputs;
+  progress.pictureLibraryFault = "cannot open shared object file: No such file or directory";
+  const RunError error(75, picture_site::load);
+  const RunEnding ending{RunEnding::Screen::failureReport, 75, error};
+  EXPECT_EQ(failureNote(progress, ending, glyphsFor("UTF-8")),
+            "calloscn: picture library " + std::string(pictureLibraryPath()) +
+                ": cannot open shared object file: No such file or directory (run error 75); no report was replaced\n");
+}
+
+}  // namespace
+}  // namespace calloscn
