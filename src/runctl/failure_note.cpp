@@ -110,13 +110,16 @@ std::string outcome(const RunEnding& ending) {
 std::string notRegularFile(std::string_view configured) {
   struct stat st {};
   const std::optional<std::string> host = mapped(configured);
+  static constexpr std::string_view kNotRegular = "not a regular file";
+  std::string_view kind;
   if (host && stat(host->c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return "a directory, not a regular file";
-    if (S_ISFIFO(st.st_mode)) return "a named pipe, not a regular file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a regular file";
-    if (S_ISSOCK(st.st_mode)) return "a socket, not a regular file";
+    if (S_ISDIR(st.st_mode)) kind = "a directory";
+    if (S_ISFIFO(st.st_mode)) kind = "a named pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) kind = "a device";
+    if (S_ISSOCK(st.st_mode)) kind = "a socket";
   }
-  return "not a regular file";
+  if (kind.empty()) return std::string(kNotRegular);
+  return std::string(kind) + ", " + std::string(kNotRegular);
 }
 
 // The first character of a configured path that no path may hold.
