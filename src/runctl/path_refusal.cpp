@@ -1,12 +1,10 @@
 #include "runctl/path_refusal.h"
 
-#include <grp.h>
-#include <pwd.h>
-
-#include <cerrno>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "runctl/file_names.h"
+#include "system/accounts.h"
 #include "system/text_writer.h"
 
 // Such as:
@@ -20,48 +18,17 @@
 namespace calloscn {
 namespace {
 
-// The name the system gives a user or group, where it has one.
-std::optional<std::string> userName(uid_t uid) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    const int error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) return std::nullopt;
-    return std::string(entry.pw_name);
-  }
-}
-
-std::optional<std::string> groupName(gid_t gid) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    group entry{};
-    group* found = nullptr;
-    const int error = getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) return std::nullopt;
-    return std::string(entry.gr_name);
-  }
-}
-
 // "nobody (uid 65534)", or "uid 65533" for a user the system has no name for.
 std::string user(uid_t uid) {
   const std::string number = "uid " + std::to_string(uid);
-  const std::optional<std::string> name = userName(uid);
-  return name ? hostShown(*name) + " (" + number + ")" : number;
+  const std::optional<Account> account = accountOf(uid);
+  return account ? hostShown(account->name) + " (" + number + ")" : number;
 }
 
 // "group bbs (gid 1001)", or "gid 1001".
 std::string groupOf(gid_t gid) {
   const std::string number = "gid " + std::to_string(gid);
-  const std::optional<std::string> name = groupName(gid);
+  const std::optional<std::string> name = groupNameOf(gid);
   return name ? "group " + hostShown(*name) + " (" + number + ")" : number;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "system/accounts.h"
+
 // A run as root that writes where another user may rename, replace or
 // redirect what the path leads to would write wherever that user points
 // it: a link BULLS/STATPLN.BBS -> /root/secret in a board directory that
@@ -22,26 +24,6 @@ namespace {
 
 // The login group of a user that the system does not know.
 constexpr gid_t kNobodysGroup = 65534;
-
-struct Account {
-  std::string name;
-  gid_t loginGroup;
-};
-
-std::optional<Account> accountOf(uid_t uid) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    const int error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) return std::nullopt;
-    return Account{entry.pw_name, entry.pw_gid};
-  }
-}
 
 std::vector<gid_t> groupsOf(const Account& account) {
   std::vector<gid_t> groups(16);
