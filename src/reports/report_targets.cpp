@@ -6,7 +6,6 @@
 
 #include "reports/statistics_log.h"
 #include "system/paths.h"
-#include "system/report_access.h"
 #include "system/report_path.h"
 #include "system/run_error.h"
 #include "system/sysio.h"
@@ -114,19 +113,6 @@ std::vector<RunFile> reportFiles(const ReportSettings& settings) {
 
 // As TextWriter::open finds the file before it makes its temporary file
 // beside it.
-void checkOutputPath(std::string_view path) {
-  const ReportTarget target = followLinks(hostPath(path, Site::writerOpen));
-  if (reportAccess(target.controllers).kind == ReportAccess::Kind::refused)
-    throw RunError(kPathFileAccessError, Site::writerOpen);
-  if (target.existing) {
-    if (!S_ISREG(target.existing->st_mode)) throw RunError(kPathFileAccessError, Site::writerOpen);
-    return;
-  }
-  struct stat dirSt {};
-  if (sysCalls().stat(directoryOf(target.path).c_str(), &dirSt) != 0)
-    throwFileError(errno, FileUse::writing, Site::writerOpen);
-}
-
 std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs) {
   if (outputs.empty()) return std::nullopt;
   std::vector<Place> inputPlaces;

@@ -49,14 +49,6 @@ struct TargetClash {
 // CALLOSCN.LOG and the two bulletins, in the order they are written.
 std::vector<RunFile> reportFiles(const ReportSettings& settings);
 
-// RunError at Site::writerOpen, as the text writer raises it when it opens
-// a report at `path`, for a path that cannot be one: 52 empty, 64 a
-// character no path may hold, 76 a directory missing or no directory, 75 a
-// link that another user may have planted, a path that more than one other
-// user controls (for a run as root) or an existing file that is no regular
-// file. Whether the file may be written is left to the writer.
-// Opens and writes nothing.
-void checkOutputPath(std::string_view path);
 
 // The first of `outputs` (in the order they are written) that would be
 // written over one of `inputs`. A file is found as the text writer finds

@@ -12,6 +12,7 @@
 #include "runctl/config.h"
 #include "system/run_error.h"
 #include "system/sysio.h"
+#include "system/text_writer.h"
 
 // Each output is written by the report writer, as a report is: a path is
 // found as a configured one is (both "\" and "/" separate, a drive prefix
@@ -71,7 +72,7 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
     const bool picture = file.role != RunFile::Role::jsonTallies;
     progress.extraOption = picture ? "--png" : "--json";
     progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
-    checkOutputPath(file.path);
+    TextWriter::checkPath(file.path);
   }
   refuseOutputsOverInputs(extras,
                           {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, std::nullopt},

@@ -43,7 +43,7 @@ struct OutputsRefused {};
 // After CALLOSCN.CFG is read, before anything else is read or shown: the
 // files of the outputs asked for, each found as the text writer will find
 // it (RunError 76 for a directory missing or no directory, or as
-// checkOutputPath raises; progress names the output), then RunError 55 at
+// TextWriter::checkPath raises; progress names the output), then RunError 55 at
 // Site::writerOpen when one would be written over the caller log or
 // CALLOSCN.CFG, then OutputsRefused when one would be written over a
 // report or another output (progress.clash says which), then, with --png,

@@ -172,6 +172,32 @@ TextWriter::~TextWriter() {
   if (state_->fd >= 0) state_->discard();
 }
 
+namespace {
+
+// What open() refuses of any path before it looks at the file system's
+// permissions: a path that more than one other user controls, or a target
+// that is no regular file.
+void refuseUnusableTarget(const ReportTarget& report, const ReportAccess& access) {
+  if (access.kind == ReportAccess::Kind::refused) throw RunError(kPathFileAccessError, Site::writerOpen);
+  if (report.existing && !S_ISREG(report.existing->st_mode)) throw RunError(kPathFileAccessError, Site::writerOpen);
+}
+
+// The identity of the directory a report goes in, or its run error (76
+// when it is missing, 75 when it is no directory or closed).
+struct stat directoryStat(const std::string& directory) {
+  struct stat st {};
+  if (sysCalls().stat(directory.c_str(), &st) != 0) throwFileError(errno, FileUse::writing, Site::writerOpen);
+  return st;
+}
+
+}  // namespace
+
+void TextWriter::checkPath(std::string_view path) {
+  const ReportTarget report = followLinks(hostPath(path, Site::writerOpen));
+  refuseUnusableTarget(report, reportAccess(report.controllers));
+  if (!report.existing) directoryStat(directoryOf(report.path));
+}
+
 void TextWriter::open(std::string_view path) {
   State& s = *state_;
   const Site site = Site::writerOpen;
@@ -182,9 +208,8 @@ void TextWriter::open(std::string_view path) {
   const std::string& target = report.path;
   const std::optional<struct stat>& existing = report.existing;
   ReportAccess access = reportAccess(report.controllers);
-  if (access.kind == ReportAccess::Kind::refused) throw RunError(kPathFileAccessError, site);
+  refuseUnusableTarget(report, access);
   if (existing) {
-    if (!S_ISREG(existing->st_mode)) throw RunError(kPathFileAccessError, site);
     // The report will be a new file, but it is refused where the old one
     // could not have been written: a read-only file or file system. Asked
     // without opening it, so nothing watching the old report sees it
@@ -195,8 +220,7 @@ void TextWriter::open(std::string_view path) {
   }
   std::string directory = directoryOf(target);
   std::string name = nameOf(target);
-  struct stat dirSt;
-  if (sys.stat(directory.c_str(), &dirSt) != 0) throwFileError(errno, FileUse::writing, site);
+  const struct stat dirSt = directoryStat(directory);
   // A report must not be written while another object still reads or
   // writes the same file: two writers would each rename their own copy over
   // it and one report would silently vanish. So the writer asks the

@@ -32,6 +32,11 @@ class TextWriter {
   // full), 75 (write failure). Closing a writer that is not open does nothing.
   void close();
 
+  // Raises what open() raises for a path that can never hold a report (its
+  // mapping, its links, who controls it, a target that is no regular file,
+  // a missing directory), without asking whether it may be written.
+  static void checkPath(std::string_view path);
+
   // The existing file that a report at `path` would replace, found as
   // open() finds it (the path mapped, links followed). Nothing for a new
   // report and nothing where open() would fail; open() raises that error
