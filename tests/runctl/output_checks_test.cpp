@@ -36,20 +36,11 @@ using testing::showsLine;
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
 
-// Every file of the board with its bytes, links as "-> target".
 // Every file of the board but the lock file, which every run makes empty
 // and keeps.
 std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.names()) {
-    if (name == "CALLOSCN.LCK") continue;
-    const std::filesystem::path path = dir / name;
-    if (std::filesystem::is_symlink(path)) {
-      files[name] = "-> " + std::filesystem::read_symlink(path).string();
-    } else {
-      files[name] = std::filesystem::is_directory(path) ? "(directory)" : dir.read(name);
-    }
-  }
+  std::map<std::string, std::string> files = testing::boardFiles(dir);
+  files.erase("CALLOSCN.LCK");
   return files;
 }
 

@@ -28,21 +28,8 @@ using testing::showsLine;
 const std::string kLog = logLine("JOHN SMITH", "14", "12-25-95", " 1", "  2400") +
                          logLine("SMITH, MARY", "09", "01-01-95", " 2", "  9600");
 
-// Every file of the board with its bytes, links as "-> target".
-std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.names()) {
-    const std::filesystem::path path = dir / name;
-    if (std::filesystem::is_symlink(path)) {
-      files[name] = "-> " + std::filesystem::read_symlink(path).string();
-    } else if (std::filesystem::is_regular_file(path)) {
-      files[name] = dir.read(name);
-    } else {
-      files[name] = "(directory)";
-    }
-  }
-  return files;
-}
+// Every file of the board with its bytes.
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) { return testing::boardFiles(dir); }
 
 // The names whose bytes differ between two snapshots, or that only one has.
 std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -73,6 +74,24 @@ struct ProgramRun {
   std::string errors;    // everything written to standard error
   long maxResidentKb = 0;  // peak resident memory (runProgramWith only)
 };
+
+// Every file of the board with its bytes, a link as "-> target", anything
+// else as "(directory)": the board as a test compares it before and after
+// a run.
+inline std::map<std::string, std::string> boardFiles(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.names()) {
+    const std::filesystem::path path = dir / name;
+    if (std::filesystem::is_symlink(path)) {
+      files[name] = "-> " + std::filesystem::read_symlink(path).string();
+    } else if (std::filesystem::is_regular_file(path)) {
+      files[name] = dir.read(name);
+    } else {
+      files[name] = "(directory)";
+    }
+  }
+  return files;
+}
 
 // Removes every locale variable (LANG, LANGUAGE, LC_ALL and the other
 // LC_ ones) from the environment, as cron and `env -i` start a job: the
@@ -170,6 +189,28 @@ inline pid_t startProgram(const std::string& dir, int out, int err) {
   return pid;
 }
 
+// Reads a child's standard output and error from the two pipes into run
+// until both close, whichever the child fills first, and closes them.
+inline void readOutputs(int out, int err, ProgramRun& run) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* sinks[2] = {&run.output, &run.errors};
+  for (int openPipes = 2; openPipes > 0;) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+}
+
 // How runProgramWith starts the program.
 struct RunConditions {
   // Run as user and group 65534 ("nobody") when the tests run as root, so
@@ -257,23 +298,7 @@ inline ProgramRun runProgramWith(const std::string& dir, const RunConditions& co
   close(out[1]);
   close(err[1]);
   ProgramRun run;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.output, &run.errors};
-  for (int openPipes = 2; openPipes > 0;) {
-    if (poll(fds, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[65536];
-      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --openPipes;
-      }
-    }
-  }
+  readOutputs(out[0], err[0], run);
   int wstatus = 0;
   rusage usage{};
   wait4(pid, &wstatus, 0, &usage);
