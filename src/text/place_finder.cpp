@@ -108,8 +108,7 @@ std::size_t firstNonNul(const unsigned char* p, std::size_t n) {
 std::size_t PlaceFinder::want(std::uint64_t offset) {
   Asked asked;
   asked.offset = offset;
-  const bool inOrder = offset >= fed_ && (asked_.empty() || offset >= lastWanted_);
-  if (ended_ || !inOrder) {
+  if (ended_ || offset < fed_ || offset < lastWanted_) {
     asked.stage = Stage::none;
   } else {
     lastWanted_ = offset;

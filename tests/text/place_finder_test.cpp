@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -137,7 +138,9 @@ FoundPlaces find(const FinderCase& c, Chunks chunks, bool askFirst) {
   PlaceFinder finder;
   std::size_t asked = 0;
   auto ask = [&](std::uint64_t below) {
-    for (; asked < c.offsets.size() && c.offsets[asked] < below; ++asked) EXPECT_EQ(finder.want(c.offsets[asked]), asked);
+    for (; asked < c.offsets.size() && c.offsets[asked] < below; ++asked) {
+      EXPECT_EQ(finder.want(c.offsets[asked]), asked);
+    }
   };
   if (askFirst) ask(UINT64_MAX);
   for (const std::string& chunk : chunksOf(c.bytes, chunks)) {
@@ -246,8 +249,9 @@ TEST(PlaceFinder, ManyPlacesOnOneLine) {
   bytes += "\r\nlast\r\n";
   PlaceFinder finder;
   for (std::size_t k = 0; k < 3000; ++k) finder.want((1 << 20) + 2 + 2 * k);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-    finder.feed(reinterpret_cast<const unsigned char*>(bytes.data()) + at, std::min<std::size_t>(4096, bytes.size() - at));
+    finder.feed(data + at, std::min<std::size_t>(4096, bytes.size() - at));
   }
   EXPECT_TRUE(finder.complete());
   const std::vector<std::optional<LinePlace>> places = finder.take();
