@@ -14,6 +14,7 @@
 #include "text/byte_search.h"
 #include "system/file_registry.h"
 #include "text/number_forms.h"
+#include "text/place_finder.h"
 #include "system/paths.h"
 #include "text/plain_stretch.h"
 #include "system/run_error.h"
@@ -382,109 +383,24 @@ std::optional<off_t> offsetSkippingNuls(int fd, off_t from, size_t index) {
   }
 }
 
-// The texts of the line around `target`, whose line starts at lineStart
-// (see LinePlace), read together in looks of kPlaceLook bytes: an entry's
-// marker lies near its line's start, so one look usually holds both. The
-// place's text runs from the line's start (or kPlaceTextBefore bytes
-// before the place, when the line starts further back) to the next CR or
-// LF, CTRL-Z or the end of the file (or kPlaceTextAfter bytes from the
-// place); the line's text from its start to the same end, or to
-// kLineTextLimit bytes. NULs are dropped as the reader drops them. A place
-// on the line of an earlier one, sameLine, takes that one's line text: it
-// is the same, and a long line of NULs is then read once, however many
-// places it holds.
-constexpr size_t kPlaceLook = 2048;
-bool readPlaceText(int fd, off_t target, off_t lineStart, std::vector<unsigned char>& look, LinePlace& place,
-                   const LinePlace* sameLine) {
-  // The bytes between the line's start and the place hold no line end.
-  const off_t textStart = std::max(lineStart, target - static_cast<off_t>(kPlaceTextBefore));
-  const off_t textEnd = target + static_cast<off_t>(kPlaceTextAfter);  // the first byte past the text
-  place.cutBefore = textStart > lineStart;
-  bool textDone = false;
-  bool lineDone = sameLine != nullptr;
-  if (sameLine) {
-    place.lineText = sameLine->lineText;
-    place.lineCut = sameLine->lineCut;
-  }
-  for (off_t at = lineStart; !(textDone && lineDone);) {
-    // The bytes between the line's text and the place's are not needed.
-    if (lineDone && at < textStart) at = textStart;
-    const ssize_t n = preadAt(fd, look.data(), kPlaceLook, at);
-    if (n < 0) return false;
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n && !(textDone && lineDone); ++i, ++at) {
-      const unsigned char c = look[static_cast<size_t>(i)];
-      if (at >= target && (c == '\r' || c == '\n' || c == kCtrlZ)) return true;
-      if (!textDone && at >= textStart) {
-        if (at == textEnd) {
-          place.cutAfter = true;
-          textDone = true;
-        } else if (c != 0) {
-          place.text += static_cast<char>(c);
-        }
-      }
-      if (!lineDone && c != 0) {
-        if (place.lineText.size() == kLineTextLimit) {
-          place.lineCut = true;
-          lineDone = true;
-        } else {
-          place.lineText += static_cast<char>(c);
-        }
-      }
-    }
-  }
-  return true;
-}
-
-// The lines that hold the bytes at `targets` (ascending), and their texts,
-// found in one pass over the file up to the last of them however many
-// there are. A place that cannot be read is nothing, and so is every one
-// after a read that fails. Lines are counted as the reader ends them: a
-// CR LF is one line end, and so is a lone CR or a lone LF; the line of a
-// place is 1 plus the number of line ends before it, whatever quotes or
-// commas the bytes before it hold.
+// The places of the bytes at `targets` (ascending), found by one pass
+// from the file's start that stops once they are all final, however many
+// there are; nothing for one that cannot be read, as for every one still
+// open when a read fails.
 std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>& targets) {
-  std::vector<std::optional<LinePlace>> places(targets.size());
-  std::vector<off_t> lineStarts(targets.size());
+  PlaceFinder finder;
+  for (const off_t target : targets) finder.want(static_cast<std::uint64_t>(target));
   std::vector<unsigned char> look(kLookSize);
-  std::uint64_t line = 1;
-  off_t lineStart = 0;
-  size_t next = 0;  // the first target not given its line yet
-  // Every target at or before `at` lies on the line counted so far.
-  auto settle = [&](off_t at) {
-    for (; next < targets.size() && targets[next] <= at; ++next) {
-      places[next] = LinePlace{};
-      places[next]->line = line;
-      lineStarts[next] = lineStart;
+  while (!finder.complete()) {
+    const ssize_t n = preadAt(fd, look.data(), look.size(), static_cast<off_t>(finder.fed()));
+    if (n < 0) break;
+    if (n == 0) {
+      finder.end();
+      break;
     }
-  };
-  const off_t end = targets.empty() ? 0 : targets.back();
-  bool lastWasReturn = false;  // the byte before the stretch now looked at is a CR
-  for (off_t at = 0; at < end;) {
-    const ssize_t n = preadAt(fd, look.data(), std::min(look.size(), static_cast<size_t>(end - at)), at);
-    if (n <= 0) break;
-    const unsigned char* b = look.data();
-    const auto size = static_cast<size_t>(n);
-    for (size_t i = findFirstOf<'\r', '\n'>(b, size); i < size; i += 1 + findFirstOf<'\r', '\n'>(b + i + 1, size - i - 1)) {
-      settle(at + static_cast<off_t>(i));
-      // An LF right after a CR ends the same line as the CR.
-      const bool afterReturn = i > 0 ? b[i - 1] == '\r' : lastWasReturn;
-      if (b[i] == '\r' || !afterReturn) ++line;
-      lineStart = at + static_cast<off_t>(i) + 1;
-    }
-    lastWasReturn = b[size - 1] == '\r';
-    at += n;
-    if (at == end) settle(end);
+    finder.feed(look.data(), static_cast<size_t>(n));
   }
-  if (end == 0) settle(0);
-  for (size_t k = 0; k < targets.size(); ++k) {
-    const bool sameLine = k > 0 && places[k - 1] && lineStarts[k - 1] == lineStarts[k];
-    if (places[k] && !readPlaceText(fd, targets[k], lineStarts[k], look, *places[k],
-                                    sameLine ? &*places[k - 1] : nullptr)) {
-      places[k].reset();
-    }
-  }
-  return places;
+  return finder.take();
 }
 
 // The line that holds the byte at `target`, and its text (see LinePlace).
