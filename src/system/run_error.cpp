@@ -42,6 +42,7 @@ const char* RunError::what() const noexcept { return errorMessage(number); }
 //   0004 the console            console_site in console/console.h
 //   0005 the bulletin pictures  picture_site in reports/bulletin_picture.h
 //   0006 the run lock           lock_site in system/run_lock.h
+//   0007 the log decoder        decoder_site in system/log_decoder.h
 std::string siteText(Site site) {
   auto v = static_cast<std::uint32_t>(site);
   char buf[16];
