@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "text/byte_search.h"
+#include "text/place_finder.h"
+#include "system/log_decoder.h"
 #include "system/file_registry.h"
 #include "text/number_forms.h"
-#include "text/place_finder.h"
 #include "system/paths.h"
 #include "text/plain_stretch.h"
 #include "system/run_error.h"
@@ -59,6 +61,8 @@ size_t findItemStop(ItemKind kind, const unsigned char* p, size_t n) {
 struct ItemReader::State {
   int fd = -1;
   std::unique_ptr<unsigned char[], BufferDeleter> buffer;
+  // The bytes being read: the buffer's, or the decoder's block.
+  const unsigned char* data = nullptr;
   size_t pos = 0;  // next byte to deliver
   size_t len = 0;  // bytes in the buffer; cut back to a CTRL-Z once met
   off_t bytesRead = 0;  // taken from the file since it was opened
@@ -84,10 +88,103 @@ struct ItemReader::State {
   std::string_view lastNumber;  // the last number item's bytes
   int registryTicket = 0;
   FileIdentity identity;  // the file opened last
+  bool regularFile = false;  // else a pipe or a device: standard input only
+
+  // A log read once as it comes, from a decoder (a compressed log, an
+  // archive member, a pipe): its bytes come in the decoder's blocks, of
+  // which the one before the current is still valid, so that an item that
+  // began in it can still be traced to its bytes. No byte is read twice:
+  // the places asked for are found as the blocks go past.
+  LogDecoder* decoder = nullptr;
+  const unsigned char* previousData = nullptr;
+  size_t previousLen = 0;
+  off_t previousOffset = 0;
+  PlaceFinder finder;
+  std::vector<std::uint64_t> watched;  // the offsets given to the finder, in order
+  std::vector<std::optional<LinePlace>> found;  // their places, once the finder is done
+  bool placesDone = false;
+
+  // The offset of the index-th byte from copyStart on, NULs not counted,
+  // in the two blocks of a decoder's log still held; nothing when the item
+  // began before them.
+  std::optional<std::uint64_t> offsetInBlocks(off_t from, size_t index) const {
+    const struct { const unsigned char* bytes; size_t size; off_t offset; } blocks[2] = {
+        {previousData, previousLen, previousOffset}, {data, len, bufferOffset}};
+    for (const auto& block : blocks) {
+      if (block.bytes == nullptr) continue;
+      for (off_t at = std::max(from, block.offset); at < block.offset + static_cast<off_t>(block.size); ++at) {
+        if (block.bytes[at - block.offset] == 0) continue;
+        if (index == 0) return static_cast<std::uint64_t>(at);
+        --index;
+      }
+      if (from < block.offset) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The places of watched offsets, once the finder is done.
+  std::vector<std::optional<LinePlace>> watchedPlaces(const std::vector<std::uint64_t>& offsets) {
+    finishPlaces();
+    std::vector<std::optional<LinePlace>> places;
+    for (const std::uint64_t offset : offsets) {
+      const auto at = std::lower_bound(watched.begin(), watched.end(), offset);
+      if (at == watched.end() || *at != offset) {
+        places.emplace_back();
+      } else {
+        places.push_back(found[static_cast<size_t>(at - watched.begin())]);
+      }
+    }
+    return places;
+  }
+
+  // Takes the open descriptor fd of a file that st describes.
+  void adopt(int fd, const struct stat& st);
+
+  // The decoder's next block; false at the log's end.
+  bool refillFromDecoder() {
+    // The block before the current one is no longer valid after the
+    // decoder's next block: its bytes go past the finder first.
+    if (previousLen > 0) finder.feed(previousData, previousLen);
+    previousData = data;
+    previousLen = len;
+    previousOffset = bufferOffset;
+    const std::span<const unsigned char> block = decoder->next();
+    data = block.data();
+    pos = 0;
+    len = block.size();
+    bufferOffset = bytesRead;
+    bytesRead += static_cast<off_t>(len);
+    if (len == 0) atEndOfFile = true;
+    return len > 0;
+  }
+
+  // Completes the places asked for of a log read from a decoder: the
+  // blocks still held go past the finder, then, when a place needs the
+  // bytes after them (the rest of its line), those that follow, up to a
+  // CTRL-Z or the log's end. The reader is at its end afterwards.
+  void finishPlaces() {
+    if (placesDone) return;
+    placesDone = true;
+    if (previousLen > 0) finder.feed(previousData, previousLen);
+    previousLen = 0;
+    if (len > 0) finder.feed(data, len);
+    len = pos = 0;
+    while (!atEndOfFile && !finder.complete()) {
+      const std::span<const unsigned char> block = decoder->next();
+      if (block.empty()) break;
+      const size_t stop = findFirstOf<kCtrlZ>(block.data(), block.size());
+      finder.feed(block.data(), stop);
+      if (stop < block.size()) break;
+    }
+    atEndOfFile = true;
+    finder.end();
+    found = finder.take();
+  }
 
   // Loads the next stretch of the file; false at its end.
   bool refill() {
     if (atEndOfFile) return false;
+    if (decoder) return refillFromDecoder();
     ssize_t n;
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
@@ -95,6 +192,7 @@ struct ItemReader::State {
     if (n < 0) throw RunError(kPathFileAccessError, reader_site::byte, errno);
     pos = 0;
     len = static_cast<size_t>(n);
+    data = buffer.get();
     bufferOffset = bytesRead;
     bytesRead += n;
     if (n == 0) atEndOfFile = true;
@@ -104,7 +202,7 @@ struct ItemReader::State {
   // The next byte without taking it, or -1 at the end of the file.
   int peek() {
     if (pos == len && !refill()) return -1;
-    unsigned char c = buffer[pos];
+    unsigned char c = data[pos];
     if (c == kCtrlZ) {
       len = pos;
       atEndOfFile = true;
@@ -115,7 +213,7 @@ struct ItemReader::State {
 
   void skipBlanks() {
     for (;;) {
-      while (pos < len && buffer[pos] == ' ') ++pos;
+      while (pos < len && data[pos] == ' ') ++pos;
       if (pos < len || !refill()) return;
     }
   }
@@ -152,7 +250,7 @@ struct ItemReader::State {
         if (kind == ItemKind::quoted) tailPending = true;
         return copied ? std::string_view(copy) : std::string_view();
       }
-      const unsigned char* start = buffer.get() + pos;
+      const unsigned char* start = data + pos;
       size_t avail = len - pos;
       size_t stop = findItemStop(kind, start, avail);
       // An item above the text limit is refused as soon as it gets there,
@@ -161,6 +259,7 @@ struct ItemReader::State {
         // Nothing is copied yet only while the item's first bytes are
         // looked at, which then start at pos.
         refusedItemStart = copied ? copyStart : bufferOffset + static_cast<off_t>(pos);
+        watch(static_cast<std::uint64_t>(refusedItemStart));
         pos += kMaxItem - count + 1;
         throw RunError(kIllegalFunctionCall, site);
       }
@@ -190,7 +289,7 @@ struct ItemReader::State {
       ++pos;
       if (c == '\r' && kind != ItemKind::quoted) {
         if (pos < len) {
-          if (buffer[pos] == '\n') ++pos;
+          if (data[pos] == '\n') ++pos;
         } else {
           lineEndPending = true;
         }
@@ -208,6 +307,15 @@ struct ItemReader::State {
     settle();
     skipBlanks();
     if (peek() < 0) throw RunError(kInputPastEndOfFile, site);
+  }
+
+  // A place to find as the log goes past: only a log read from a decoder
+  // needs to be told, before the finder has passed it.
+  void watch(std::uint64_t offset) {
+    if (!decoder || placesDone || offset < finder.fed()) return;
+    if (!watched.empty() && offset < watched.back()) return;
+    finder.want(offset);
+    watched.push_back(offset);
   }
 
   double numberItem(Site site) {
@@ -252,13 +360,52 @@ void ItemReader::open(std::string_view path) {
     sys.close(fd);
     throw RunError(kPathFileAccessError, reader_site::open);
   }
+  s.adopt(fd, st);
+}
+
+// Standard input is read from a descriptor of its own, so that closing the
+// reader leaves it alone. A regular file (a redirection) is read as a
+// named file is, from its start; anything else but a directory or a
+// terminal (a pipe, a socket) only as it comes, from a decoder.
+void ItemReader::openStandardInput() {
+  State& s = *state_;
+  if (s.fd >= 0) throw RunError(kFileAlreadyOpen, reader_site::open);
+  const SysCalls& sys = sysCalls();
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    const int error = errno;
+    throw RunError(runErrorFor(error, FileUse::reading), reader_site::open, error);
+  }
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0) {
+    const int error = errno;
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, reader_site::open, error);
+  }
+  if (S_ISDIR(st.st_mode) || isatty(fd)) {
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, reader_site::open);
+  }
+  // A redirection that another reader has moved on in is read from where
+  // it stands, as a pipe is.
+  const bool fromStart = S_ISREG(st.st_mode) && lseek(fd, 0, SEEK_CUR) == 0;
+  s.adopt(fd, st);
+  s.regularFile = fromStart;
+}
+
+void ItemReader::State::adopt(int descriptor, const struct stat& st) {
+  State& s = *this;
+  const int fd = descriptor;
   if (!s.buffer) {
     s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
     s.copy.reserve(kMaxItem + 1);
   }
   s.fd = fd;
+  s.data = s.buffer.get();
   s.pos = s.len = 0;
   s.bytesRead = s.bufferOffset = 0;
+  s.regularFile = S_ISREG(st.st_mode);
+  s.decoder = nullptr;
   s.refusedItemStart = -1;
   s.lastNumber = {};
   s.atEndOfFile = s.lineEndPending = s.tailPending = false;
@@ -287,7 +434,7 @@ std::string_view ItemReader::takePlainStretch(std::uint64_t limit) {
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::readText);
   s.settle();
   if (s.peek() < 0) return {};
-  const unsigned char* start = s.buffer.get() + s.pos;
+  const unsigned char* start = s.data + s.pos;
   const auto here = static_cast<std::uint64_t>(s.bufferOffset) + s.pos;
   const size_t avail = limit - here < s.len - s.pos ? static_cast<size_t>(limit - here) : s.len - s.pos;
   const size_t length = plainStretchLength(start, avail);
@@ -301,7 +448,7 @@ std::string_view ItemReader::readTextView() {
   State& s = *state_;
   const Site site = reader_site::readText;
   s.beginItem(site);
-  if (s.buffer[s.pos] == '"') {
+  if (s.data[s.pos] == '"') {
     ++s.pos;
     return s.collect(ItemKind::quoted, site);
   }
@@ -358,6 +505,14 @@ void ItemReader::checkNotShortened() {
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::length);
   struct stat st;
   if (sysCalls().fstat(s.fd, &st) != 0) throw RunError(kPathFileAccessError, reader_site::length, errno);
+  // A compressed file is read whole by its decoder: it must be as long as
+  // when it was opened. A pipe has no length to hold it to.
+  if (s.decoder) {
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < s.lengthAtOpen) {
+      throw RunError(kPathFileAccessError, reader_site::length);
+    }
+    return;
+  }
   if (st.st_size < s.bytesRead) throw RunError(kPathFileAccessError, reader_site::length);
 }
 
@@ -411,6 +566,7 @@ std::optional<LinePlace> placeAt(int fd, off_t target) { return placesAt(fd, {ta
 std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
   const std::optional<std::uint64_t> offset = offsetOf(at);
   if (!offset) return std::nullopt;
+  if (state_->decoder) return placesOf({*offset}).front();
   return placeAt(state_->fd, static_cast<off_t>(*offset));
 }
 
@@ -418,9 +574,12 @@ std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
   const State& s = *state_;
   if (s.fd < 0 || at == nullptr || !s.buffer) return std::nullopt;
   const std::less<const char*> below;
-  const auto* buffer = reinterpret_cast<const char*>(s.buffer.get());
+  const auto* buffer = reinterpret_cast<const char*>(s.data);
   if (!below(at, buffer) && below(at, buffer + s.len)) {
     return static_cast<std::uint64_t>(s.bufferOffset + static_cast<off_t>(at - buffer));
+  }
+  if (s.decoder && !below(at, s.copy.data()) && below(at, s.copy.data() + s.copy.size())) {
+    return s.offsetInBlocks(s.copyStart, static_cast<size_t>(at - s.copy.data()));
   }
   if (!below(at, s.copy.data()) && below(at, s.copy.data() + s.copy.size())) {
     const std::optional<off_t> offset =
@@ -432,8 +591,9 @@ std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
 
 // Meant for the entries that a lenient run left out, however many.
 std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std::uint64_t>& offsets) const {
-  const State& s = *state_;
+  State& s = *state_;
   if (s.fd < 0) return std::vector<std::optional<LinePlace>>(offsets.size());
+  if (s.decoder) return s.watchedPlaces(offsets);
   std::vector<off_t> targets(offsets.begin(), offsets.end());
   return placesAt(s.fd, targets);
 }
@@ -441,6 +601,7 @@ std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std
 std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
   const State& s = *state_;
   if (s.fd < 0 || s.refusedItemStart < 0) return std::nullopt;
+  if (s.decoder) return placesOf({static_cast<std::uint64_t>(s.refusedItemStart)}).front();
   return placeAt(s.fd, s.refusedItemStart);
 }
 
@@ -454,6 +615,7 @@ std::uint64_t ItemReader::settledOffset() {
 void ItemReader::seekTo(std::uint64_t offset) {
   State& s = *state_;
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::seek);
+  if (s.decoder) throw RunError(kPathFileAccessError, reader_site::seek, ESPIPE);
   const auto to = static_cast<off_t>(offset);
   if (to < 0 || sysCalls().lseek(s.fd, to, SEEK_SET) != to) throw RunError(kPathFileAccessError, reader_site::seek, errno);
   s.pos = s.len = 0;
@@ -462,6 +624,27 @@ void ItemReader::seekTo(std::uint64_t offset) {
 }
 
 std::uint64_t ItemReader::lengthAtOpen() const { return state_->lengthAtOpen; }
+
+bool ItemReader::inPlace() const { return state_->fd >= 0 && state_->regularFile && !state_->decoder; }
+
+void ItemReader::decodeWith(LogDecoder& decoder) {
+  State& s = *state_;
+  if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::open);
+  s.decoder = &decoder;
+  s.data = nullptr;
+  s.previousData = nullptr;
+  s.pos = s.len = s.previousLen = 0;
+  s.bytesRead = s.bufferOffset = s.previousOffset = 0;
+  s.refusedItemStart = -1;
+  s.lastNumber = {};
+  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+  s.finder = PlaceFinder{};
+  s.watched.clear();
+  s.found.clear();
+  s.placesDone = false;
+}
+
+void ItemReader::watch(std::uint64_t offset) { state_->watch(offset); }
 
 int ItemReader::descriptor() const { return state_->fd; }
 
@@ -476,6 +659,7 @@ void ItemReader::close() {
   file_registry::remove(s.registryTicket);
   s.fd = -1;
   s.pos = s.len = 0;
+  s.decoder = nullptr;
 }
 
 }  // namespace calloscn

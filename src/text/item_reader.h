@@ -17,6 +17,8 @@
 
 namespace calloscn {
 
+class LogDecoder;
+
 // The sites of the item reader's run errors.
 namespace reader_site {
 inline constexpr Site open{0x0002'0010};
@@ -48,6 +50,24 @@ class ItemReader {
   // regular file (a directory, a named pipe, a device, a terminal), found
   // before a byte is read.
   void open(std::string_view path);
+  // Opens the process's standard input (on a descriptor of its own): a
+  // regular file that it stands at the start of as open() does, anything
+  // else but a directory or a terminal (RunError 75) to be read from a
+  // decoder.
+  void openStandardInput();
+  // True for a regular file read from its start, which the reader can read
+  // in place, again and in parts; false for a pipe or a device.
+  bool inPlace() const;
+  // From here on the items come from the log that decoder gives, as from a
+  // new file: the decoder reads the open file (or it stands for a member
+  // of it), and must outlive the reading. The places of its bytes are
+  // found as they go past, only for the offsets watched before.
+  void decodeWith(LogDecoder& decoder);
+  // The file offset of a byte whose place will be asked for: a log read
+  // from a decoder must be told before the byte has gone past (a bad entry
+  // as it is kept); offsets are watched in ascending order. Nothing for a
+  // file read in place.
+  void watch(std::uint64_t offset);
   // True when no item is left to begin; reads at most one byte ahead.
   bool atEnd();
   // One item as text. RunError 62 past the end, 5 for an item above the
