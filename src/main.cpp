@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   // for no key, on a terminal too.
   calloscn::TerminalFiles screen;
   screen.quiet = options.quiet;
+  // Standard input that is a caller log is no keyboard.
+  if (options.logFromStandardInput()) screen.input = -1;
   calloscn::Terminal terminal(screen);
   calloscn::Console console;
   return calloscn::runStatistics(console, terminal, options);

@@ -57,14 +57,17 @@ inline std::string_view entryAt(std::string_view rest) {
   if (leftOut.bad.size() >= leftOut.keptAtMost) return;
   leftOut.bad.push_back(stopFault(item, p, stop));
   into.badOffsets.push_back(offset.value_or(kUnknownOffset));
+  if (into.watched && offset) into.watched->watch(*offset);
 }
 
 // Keeps the entry at p of item, which the scan ended on, with its marker's
 // file offset.
-[[gnu::noinline, gnu::cold]] void noteEntryAtFault(EntryAtFault& atFault, std::string_view item, std::size_t p,
+[[gnu::noinline, gnu::cold]] void noteEntryAtFault(ScanInto& into, std::string_view item, std::size_t p,
                                                    std::optional<std::uint64_t> offset) noexcept {
+  EntryAtFault& atFault = into.atFault;
   atFault = EntryAtFault{};
   try {
+    if (into.watched && offset) into.watched->watch(*offset);
     atFault.item = std::string(item);
     atFault.position = p;
     atFault.offset = offset;
@@ -84,7 +87,7 @@ template <typename OffsetOf>
   try {
     counted = countEntry(decoder, into.context, into.tallies);
   } catch (...) {
-    noteEntryAtFault(into.atFault, item, p, offsetOf(item.data() + p));
+    noteEntryAtFault(into, item, p, offsetOf(item.data() + p));
     throw;
   }
   if (!counted) keepBadEntry(item, p, record.stop, offsetOf(item.data() + p), into);
@@ -106,7 +109,7 @@ inline void scanEntry(std::string_view item, std::size_t p, ScanInto& into, Offs
       try {
         counted = countEntry<kForm>(decoder, into.context, into.tallies);
       } catch (...) {
-        noteEntryAtFault(into.atFault, item, p, offsetOf(item.data() + p));
+        noteEntryAtFault(into, item, p, offsetOf(item.data() + p));
         throw;
       }
       if (!counted) [[unlikely]] keepBadEntry(item, p, record.stop, offsetOf(item.data() + p), into);

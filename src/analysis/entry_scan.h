@@ -39,6 +39,9 @@ struct ScanInto {
   Tallies& tallies;
   std::vector<std::uint64_t>& badOffsets;
   EntryAtFault& atFault;
+  // A log read from a decoder, which finds the places of those entries as
+  // its bytes go past: it is told of each as it is kept.
+  ItemReader* watched = nullptr;
 };
 
 // The entry at 0-based position p of item, counted by the rule as the

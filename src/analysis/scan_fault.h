@@ -2,6 +2,7 @@
 // Where in the caller log an entry or an item lies that ended a run, and
 // what in it is at fault.
 
+#include <cstddef>
 #include <string>
 
 #include "text/item_reader.h"
@@ -21,6 +22,7 @@ struct ScanFault {
   enum class Field { none, hour, node, speed, month, day, year };
 
   Kind kind = Kind::none;
+  std::size_t log = 0;  // the log it lies in, among those the scan read (LogRead)
   LinePlace place;  // the entry's marker, or the refused item's start
   // For an entry: the field at fault. A node stop names the node, a date
   // stop the month below 1 or else the day above 31, a run error the first

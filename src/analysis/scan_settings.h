@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "analysis/log_source.h"
 #include "analysis/scan_plan.h"
 
 namespace calloscn {
@@ -14,6 +17,7 @@ struct ScanSettings {
   std::int16_t nodeCount = 0;         // highest node expected; a higher one stops the run
   std::array<float, 8> baudRates{};   // slots 1 ... 8 as [0] ... [7]; 0: unused
   ScanPlan plan;                      // how a large log is shared among threads
+  std::vector<LogSource> logs = {};      // the logs to read instead, in order; none: callerLogPath
 };
 
 }  // namespace calloscn

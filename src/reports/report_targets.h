@@ -18,7 +18,8 @@ namespace calloscn {
 // command line gives it.
 struct RunFile {
   enum class Role {
-    callerLog,
+    callerLog,  // of item 2
+    namedLog,   // a caller log of --log; standard input is "-"
     configFile,
     statisticsLog,
     plainBulletin,

@@ -44,6 +44,23 @@ std::string utf8Text(std::string_view cp437) {
   return text;
 }
 
+// A file's or a member's name: as it is when it is UTF-8, as a name on
+// Linux usually is, else read as code page 437, as an old archive's or a
+// configured path's bytes are.
+std::string nameText(std::string_view name) {
+  std::size_t at = 0;
+  while (at < name.size()) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > name.size()) return utf8Text(name);
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(name[at + k]) & 0xC0) != 0x80) return utf8Text(name);
+    }
+    at += length;
+  }
+  return std::string(name);
+}
+
 Json dateValue(const std::optional<JsonDate>& date) {
   if (!date) return nullptr;
   char text[40];
@@ -116,14 +133,34 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
   // stopped at its limit.
   Json skipped = Json::array();
   for (const JsonSkippedEntry& entry : facts.skipped) {
-    Json item = {{"line", entry.line}, {"reason", entry.reason}, {"text", utf8Text(entry.text)}};
+    Json item = Json::object();
+    if (entry.file) {
+      item["file"] = nameText(*entry.file);
+      if (!entry.member.empty()) item["member"] = nameText(entry.member);
+    }
+    item["line"] = entry.line;
+    item["reason"] = entry.reason;
+    item["text"] = utf8Text(entry.text);
     if (entry.cut) item["cut"] = true;
     skipped.push_back(std::move(item));
   }
   json["skipped"] = std::move(skipped);
   json["skipped_total"] = facts.leftOutAsBad;
+  if (facts.logs) {
+    Json logs = Json::array();
+    for (const JsonLog& log : *facts.logs) {
+      Json item = {{"file", nameText(log.file)}};
+      if (!log.member.empty()) item["member"] = nameText(log.member);
+      item["entries_read"] = log.entriesRead;
+      if (log.archiveNotOpened) item["archive_not_opened"] = true;
+      logs.push_back(std::move(item));
+    }
+    json["logs"] = std::move(logs);
+  }
 
-  return json.dump(2) + "\n";
+  // Every text is UTF-8 by now; a name that would not be is written with
+  // U+FFFD rather than not at all.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 void writeTalliesJson(std::string_view path, const ReportSettings& settings, const Tallies& tallies,

@@ -50,6 +50,20 @@ struct JsonSkippedEntry {
   std::string_view reason;  // one of the documented set: "node", "month", "day"
   std::string text;
   bool cut = false;  // the line goes on after text
+  // The log it lies in, where the run lists its logs: a file (code page
+  // 437, or UTF-8 as the system names it; "-" for standard input) and an
+  // archive member.
+  std::optional<std::string> file = {};
+  std::string member = {};
+};
+
+// A caller log the run read: its file, the archive member, and the entries
+// read from it; an archive inside an archive was not opened.
+struct JsonLog {
+  std::string file;
+  std::string member;
+  std::int64_t entriesRead = 0;
+  bool archiveNotOpened = false;
 };
 
 // What the JSON file holds besides the tallies and the configuration.
@@ -63,6 +77,9 @@ struct RunFacts {
   std::vector<JsonSkippedEntry> skipped;     // in the order of the log, the first kKeptBadEntries at most
   std::int64_t outsideWindow = 0;            // of the entries read, those dated outside the window
   std::int64_t leftOutAsBad = 0;             // of the entries read, those left out as bad: all, listed or not
+  // The logs read, in order, for a run that names its logs (--log) or reads
+  // one compressed or archived; nothing for the one plain log of item 2.
+  std::optional<std::vector<JsonLog>> logs;
 };
 
 // The whole file, its texts turned from code page 437 into UTF-8 and its

@@ -54,6 +54,12 @@ std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportS
   return files;
 }
 
+RunFile logFile(const RunProgress& progress, std::size_t source) {
+  const LogSource& log = progress.logSources[source];
+  if (!progress.logsNamed) return {RunFile::Role::callerLog, log.path, {}};
+  return {RunFile::Role::namedLog, log.standardInput ? std::string("-") : log.path, {}};
+}
+
 void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs,
                              RunProgress& progress) {
   if (std::optional<TargetClash> clash = outputOverInput(outputs, inputs)) {
@@ -74,10 +80,14 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
     progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
     TextWriter::checkPath(file.path);
   }
-  refuseOutputsOverInputs(extras,
-                          {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, std::nullopt},
-                           {{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile}},
-                          progress);
+  // Standard input has no path to be found at; it is held to the outputs
+  // once it is open.
+  std::vector<RunInput> inputs;
+  for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
+    if (!progress.logSources[k].standardInput) inputs.push_back({logFile(progress, k), std::nullopt});
+  }
+  inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
+  refuseOutputsOverInputs(extras, inputs, progress);
   if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras)) {
     progress.clash = std::move(clash);
     throw OutputsRefused{};

@@ -52,6 +52,9 @@ struct OutputsRefused {};
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
                        RunProgress& progress);
 
+// The caller log named by progress.logSources[source], as a file of the run.
+RunFile logFile(const RunProgress& progress, std::size_t source);
+
 // RunError 55 at Site::writerOpen when one of outputs would be written over
 // one of inputs, progress.clash saying which.
 void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs,

@@ -220,9 +220,12 @@ std::string trimmed(std::string_view text) {
 }
 
 // The caller log's entry that ended the run: the line and what in it.
-std::string entryCause(const Settings& settings, const ScanFault& fault, const RunEnding& ending,
+std::string entryCause(const RunProgress& progress, const ScanFault& fault, const RunEnding& ending,
                        const GlyphTable& glyphs) {
-  std::string cause = shown(settings.callerLogPath, glyphs) + " line " + std::to_string(fault.place.line) + ": ";
+  const Settings& settings = *progress.settings;
+  const std::string log = fault.log < progress.logs.size() ? logReadName(progress.logs[fault.log], glyphs)
+                                                           : shown(settings.callerLogPath, glyphs);
+  std::string cause = log + " line " + std::to_string(fault.place.line) + ": ";
   if (fault.kind == ScanFault::Kind::refusedItem) {
     return cause + "an item longer than " + std::to_string(kMaxTextLength) + " characters";
   }
@@ -261,6 +264,7 @@ std::string refusedOutputCause(const RunProgress& progress, const RunError& erro
   if (clash.replaced.role == RunFile::Role::callerLog) {
     return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
   }
+  if (clash.replaced.role == RunFile::Role::namedLog) return name + ": would replace " + runFileName(clash.replaced, glyphs);
   return name + ": would replace CALLOSCN.CFG";
 }
 
@@ -307,22 +311,27 @@ std::string failureNote(const RunProgress& progress, const RunEnding& ending, co
     line += outputCheckCause(progress, *error, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step == RunStep::scanning && progress.scanFault.kind != ScanFault::Kind::none) {
-    line += entryCause(*progress.settings, progress.scanFault, ending, glyphs);
+    line += entryCause(progress, progress.scanFault, ending, glyphs);
     if (progress.scanFault.kind == ScanFault::Kind::entry) after = "; " + lineReads(progress.scanFault.place, glyphs);
     if (!error) after += kSkipBadHint;
   } else if (progress.step == RunStep::scanning && !error) {
     // A stop whose entry could not be found again in the log.
     const Settings& settings = *progress.settings;
-    line += fileName("caller log", settings.callerLogPath, kCallerLogItem, glyphs) +
+    line += logInHandName(progress, glyphs) +
             (ending.screen == RunEnding::Screen::nodeStop
                  ? ": an entry names a node above " + std::to_string(settings.nodeCount) + ", the number of item " +
                        std::to_string(kNodeCountItem)
                  : ": an entry is dated with a month below 1 or a day above 31");
     after = kSkipBadHint;
+  } else if (progress.step == RunStep::scanning && error && !progress.decodeFault.reason.empty()) {
+    // A log that could not be decoded: the decoder's reason.
+    line += logInHandName(progress, glyphs) + ": " + hostShown(progress.decodeFault.reason);
+    after = "; " + reportsClause(progress.reportsReplaced);
   } else if (progress.step == RunStep::scanning && error) {
-    const std::string_view log = progress.settings->callerLogPath;
-    line +=
-        fileName("caller log", log, kCallerLogItem, glyphs) + ": " + fileFault(*error, log, FileUse::reading, glyphs);
+    const std::size_t source = progress.logInHand;
+    const std::string_view log =
+        source < progress.logSources.size() ? std::string_view(progress.logSources[source].path) : std::string_view();
+    line += logInHandName(progress, glyphs) + ": " + fileFault(*error, log, FileUse::reading, glyphs);
   } else if (progress.step == RunStep::checkingReports && error) {
     line += refusedOutputCause(progress, *error, glyphs);
     after = "; " + reportsClause(progress.reportsReplaced);

@@ -64,6 +64,7 @@ std::string absoluteDirectoryOf(const std::string& host) {
 // Such as:
 //   caller log C:\SF\CALLERS.LOG (item 2)
 //   callers.log (item 2, found as CALLERS.LOG)
+//   caller log CALLERS.LOG.1 (--log)
 std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs) {
   std::string name(role);
   if (!configured.empty()) {
@@ -71,7 +72,8 @@ std::string fileName(std::string_view role, std::string_view configured, int ite
     name += shown(configured, glyphs);
   }
   std::string notes;
-  if (item != 0) notes = "item " + std::to_string(item);
+  if (item == kLogOption) notes = "--log";
+  if (item > 0) notes = "item " + std::to_string(item);
   if (const std::optional<std::string> host = mapped(configured); host && *host != plainlyMapped(configured)) {
     if (!notes.empty()) notes += ", ";
     notes += "found as " + hostShown(*host);
@@ -79,6 +81,28 @@ std::string fileName(std::string_view role, std::string_view configured, int ite
   if (!notes.empty()) name += (name.empty() ? "(" : " (") + notes + ")";
   return name;
 }
+
+std::string logInHandName(const RunProgress& progress, const GlyphTable& glyphs) {
+  if (progress.logInHand >= progress.logSources.size()) {
+    if (progress.settings == nullptr) return "caller log";
+    return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
+  }
+  const LogSource& log = progress.logSources[progress.logInHand];
+  std::string name = log.standardInput ? std::string("standard input (--log -)")
+                                       : fileName("caller log", log.path,
+                                                  progress.logsNamed ? kLogOption : kCallerLogItem, glyphs);
+  // The member being read when the run ended, if the log in hand is an
+  // archive's.
+  if (!progress.decodeFault.member.empty()) {
+    name += ", member " + shown(progress.decodeFault.member, glyphs);
+  } else if (!progress.logs.empty() && progress.logs.back().source == progress.logInHand &&
+             !progress.logs.back().member.empty()) {
+    name += ", member " + shown(progress.logs.back().member, glyphs);
+  }
+  return name;
+}
+
+std::string logReadName(const LogRead& read, const GlyphTable& glyphs) { return shown(read.name(), glyphs); }
 
 NamedReport statisticsLogReport() { return {kStatisticsLogName, 0, "statistics log"}; }
 
@@ -100,6 +124,9 @@ std::string runFileName(const RunFile& file, const GlyphTable& glyphs) {
   using Role = RunFile::Role;
   switch (file.role) {
     case Role::callerLog: return fileName("the caller log", file.path, kCallerLogItem, glyphs);
+    case Role::namedLog:
+      if (file.path == "-") return "standard input (--log -)";
+      return fileName("the caller log", file.path, kLogOption, glyphs);
     case Role::configFile: return fileName("", file.path, 0, glyphs);
     case Role::statisticsLog: return fileName("the statistics log", file.path, 0, glyphs);
     case Role::plainBulletin: return fileName("the plain bulletin", file.path, kPlainBulletinItem, glyphs);

@@ -18,6 +18,8 @@ namespace calloscn {
 inline constexpr int kCallerLogItem = 2;
 inline constexpr int kPlainBulletinItem = 4;
 inline constexpr int kColourBulletinItem = 5;
+// In the place of an item: the file is a caller log of --log.
+inline constexpr int kLogOption = -1;
 
 // Bytes from the board's files, glyph by glyph, so that no control byte in
 // them reaches the terminal.
@@ -38,8 +40,9 @@ std::string plainlyMapped(std::string_view configured);
 std::string absoluteDirectoryOf(const std::string& host);
 
 // A file of the board as the line names it: its role, the path as
-// configured, the item of CALLOSCN.CFG that names it, and the path as found
-// here where that says more than the configured path does.
+// configured, the item of CALLOSCN.CFG that names it (or kLogOption), and
+// the path as found here where that says more than the configured path
+// does.
 std::string fileName(std::string_view role, std::string_view configured, int item, const GlyphTable& glyphs);
 
 // A report: its path, the item that names it, and what it is. A report is
@@ -60,6 +63,15 @@ struct NamedReport {
 // it, or it over another: what it is, always, with its path and where it
 // comes from ("the plain bulletin BULLS\STATPLN.BBS (item 4)").
 std::string runFileName(const RunFile& file, const GlyphTable& glyphs);
+
+// The caller log that the run has in hand (progress.logInHand), with the
+// archive member being read: "caller log CALLERS.LOG (item 2)", "caller
+// log OLD.ZIP (--log), member CALLERS.LOG", "standard input (--log -)".
+std::string logInHandName(const RunProgress& progress, const GlyphTable& glyphs);
+
+// A log that was read, as a line that gives one of its line numbers names
+// it: "CALLERS.LOG", "OLD.ZIP(CALLERS.LOG)", "standard input".
+std::string logReadName(const LogRead& read, const GlyphTable& glyphs);
 
 // CALLOSCN.LOG, as the lines name it.
 NamedReport statisticsLogReport();

@@ -27,14 +27,34 @@ std::string_view jsonReasonOf(ScanFault::Field field) {
   }
 }
 
-std::vector<JsonSkippedEntry> jsonSkippedOf(const LeftOutEntries& leftOut) {
+std::vector<JsonSkippedEntry> jsonSkippedOf(const LeftOutEntries& leftOut, const std::vector<LogRead>* logs) {
   std::vector<JsonSkippedEntry> skipped;
   skipped.reserve(leftOut.bad.size());
   for (const ScanFault& entry : leftOut.bad) {
-    skipped.push_back({static_cast<std::int64_t>(entry.place.line), jsonReasonOf(entry.field), entry.place.lineText,
-                       entry.place.lineCut});
+    JsonSkippedEntry& item = skipped.emplace_back();
+    if (logs && entry.log < logs->size()) {
+      const LogRead& read = (*logs)[entry.log];
+      item.file = read.standardInput ? std::string("-") : read.file;
+      item.member = read.member;
+    }
+    item.line = static_cast<std::int64_t>(entry.place.line);
+    item.reason = jsonReasonOf(entry.field);
+    item.text = entry.place.lineText;
+    item.cut = entry.place.lineCut;
   }
   return skipped;
+}
+
+std::optional<std::vector<JsonLog>> jsonLogsOf(const std::vector<LogRead>& logs, bool logsNamed) {
+  bool decoded = false;
+  for (const LogRead& read : logs) decoded = decoded || read.decoded;
+  if (!logsNamed && !decoded) return std::nullopt;
+  std::vector<JsonLog> listed;
+  for (const LogRead& read : logs) {
+    listed.push_back({read.standardInput ? std::string("-") : read.file, read.member, read.entriesRead,
+                      read.memberIsArchive});
+  }
+  return listed;
 }
 
 }  // namespace calloscn

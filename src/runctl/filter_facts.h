@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/entry_filter.h"
+#include "analysis/log_source.h"
 #include "reports/tallies_json.h"
 #include "runctl/usage.h"
 
@@ -25,6 +26,11 @@ std::string_view jsonReasonOf(ScanFault::Field field);
 // The bad entries kept, for RunFacts::skipped, in the order of the log:
 // their lines, their reasons and their lines' texts from the start, at
 // most kLineTextLimit bytes of each.
-std::vector<JsonSkippedEntry> jsonSkippedOf(const LeftOutEntries& leftOut);
+// With logs, each entry also names the log it lies in.
+std::vector<JsonSkippedEntry> jsonSkippedOf(const LeftOutEntries& leftOut, const std::vector<LogRead>* logs = nullptr);
+
+// The logs read, for the JSON of a run that names its logs or reads one
+// from a decoder; nothing for a run that read item 2's plain log alone.
+std::optional<std::vector<JsonLog>> jsonLogsOf(const std::vector<LogRead>& logs, bool logsNamed);
 
 }  // namespace calloscn

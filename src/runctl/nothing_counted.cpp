@@ -25,18 +25,34 @@ std::string windowText(const EntriesFound& found) {
 // A window tells only when every entry read lay outside it: an entry left
 // out as bad may have been dated inside it, and the list of those entries
 // tells of them.
-std::string nothingCountedNote(std::string_view callerLogPath, const EntriesFound& found, const GlyphTable& glyphs) {
-  const std::string log = shown(callerLogPath, glyphs);
-  if (found.read == 0) return "calloscn: " + log + ": holds no caller entry; the bulletins count no calls\n";
+// Of several logs, each one empty is named, then the logs as one:
+//   calloscn: OLD.ZIP(FILE_ID.DIZ): holds no caller entry
+//   calloscn: OLD.ZIP(INNER.ZIP): an archive inside an archive is not opened
+//   calloscn: the 3 logs read hold no caller entry; the bulletins count no calls
+std::string nothingCountedNote(const std::vector<LogRead>& logs, const EntriesFound& found, const GlyphTable& glyphs) {
+  const bool several = logs.size() > 1;
+  std::string text;
+  for (const LogRead& read : logs) {
+    if (read.memberIsArchive) {
+      text += "calloscn: " + shown(read.name(), glyphs) + ": an archive inside an archive is not opened\n";
+    } else if (several && read.entriesRead == 0) {
+      text += "calloscn: " + shown(read.name(), glyphs) + ": holds no caller entry\n";
+    }
+  }
+  const std::string log = several ? "the " + std::to_string(logs.size()) + " logs read"
+                                  : shown(logs.empty() ? std::string() : logs.front().name(), glyphs);
+  if (found.read == 0) {
+    return text + "calloscn: " + log + (several ? " hold" : ": holds") + " no caller entry; the bulletins count no calls\n";
+  }
   if ((found.since || found.until) && found.outsideWindow == found.read) {
-    return "calloscn: the window " + windowText(found) + " holds no caller entry of " + log +
+    return text + "calloscn: the window " + windowText(found) + " holds no caller entry of " + log +
            "; the bulletins count no calls\n";
   }
-  return {};
+  return text;
 }
 
-void writeNothingCountedNote(Terminal& term, std::string_view callerLogPath, const EntriesFound& found) {
-  term.writeBelowScreen(STDERR_FILENO, nothingCountedNote(callerLogPath, found, localeGlyphs()));
+void writeNothingCountedNote(Terminal& term, const std::vector<LogRead>& logs, const EntriesFound& found) {
+  term.writeBelowScreen(STDERR_FILENO, nothingCountedNote(logs, found, localeGlyphs()));
 }
 
 }  // namespace calloscn

@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "analysis/calendar_day.h"
+#include "analysis/log_source.h"
 #include "console/terminal.h"
 #include "text/cp437.h"
 
@@ -25,13 +28,14 @@ struct EntriesFound {
   std::optional<CalendarDay> until;
 };
 
-// The line for the caller log at callerLogPath (item 2, shown glyph by
-// glyph), '\n' at its end; empty when the log, and the window, held an
-// entry.
-std::string nothingCountedNote(std::string_view callerLogPath, const EntriesFound& found, const GlyphTable& glyphs);
+// The lines for the caller logs read (at least one, named glyph by glyph),
+// each with '\n' at its end: of several logs, one for each that held no
+// entry; of an archive inside an archive, that it was not opened; then one
+// when no log, or the window, held an entry. Empty when nothing is to say.
+std::string nothingCountedNote(const std::vector<LogRead>& logs, const EntriesFound& found, const GlyphTable& glyphs);
 
-// Writes the line to standard error, below the final screen when that is
+// Writes the lines to standard error, below the final screen when that is
 // on the same terminal.
-void writeNothingCountedNote(Terminal& term, std::string_view callerLogPath, const EntriesFound& found);
+void writeNothingCountedNote(Terminal& term, const std::vector<LogRead>& logs, const EntriesFound& found);
 
 }  // namespace calloscn

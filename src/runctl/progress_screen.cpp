@@ -67,11 +67,27 @@ void drawProgress(Console& con, const ProgressDisplay& progress, const Tallies& 
   ++con.version;
 }
 
+// The first log is named as the console prints, a long name running on
+// into row 10. Each further one replaces the name on row 9 alone, so that
+// the progress rows below stay as they are: a name longer than the row
+// holds is shown by its end, after "...".
 void ProgressScreen::readingLog(std::string_view name) {
-  moveCursor(con_, 9, 2);
-  write(con_, "Retrieving Data from log ");
-  write(con_, name);
-  endLine(con_);
+  if (!named_) {
+    named_ = true;
+    moveCursor(con_, 9, 2);
+    write(con_, "Retrieving Data from log ");
+    write(con_, name);
+    endLine(con_);
+    return;
+  }
+  constexpr int kNameColumn = 27;
+  constexpr std::size_t kRoom = kColumns - kNameColumn + 1;
+  std::string shown(name);
+  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
+  shown.resize(kRoom, ' ');
+  putText(con_, 9, kNameColumn, shown);
+  ++con_.version;
+  if (term_) term_->frame(con_);
 }
 
 void ProgressScreen::progressed(const ProgressDisplay& rows, const Tallies& tallies) {

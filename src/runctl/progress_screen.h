@@ -30,6 +30,7 @@ class ProgressScreen : public ScanListener {
  private:
   Console& con_;
   Terminal* term_;
+  bool named_ = false;  // row 9 names a log
 };
 
 }  // namespace calloscn

@@ -70,6 +70,23 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
+// The scan's progress on the screen, and the log it reads in the run's
+// progress, for the line that a signal leaves.
+class ScanOnScreen final : public ScanListener {
+ public:
+  ScanOnScreen(Console& con, Terminal& term, RunProgress& progress) : screen_(con, &term), progress_(progress) {}
+  void readingLog(std::string_view name) override {
+    screen_.readingLog(name);
+    progress_.enter(RunStep::scanning);
+  }
+  void progressed(const ProgressDisplay& rows, const Tallies& tallies) override { screen_.progressed(rows, tallies); }
+  void ended(const ProgressDisplay& rows, const Tallies& tallies) override { screen_.ended(rows, tallies); }
+
+ private:
+  ProgressScreen screen_;
+  RunProgress& progress_;
+};
+
 // What the command line asks of the scan: the filter, and what it leaves
 // out of the entries it reads.
 struct Filtering {
@@ -96,12 +113,13 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanObservations* const seen =
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   ScanSettings scan = settings.scanSettings();
+  scan.logs = options.logs;
   scan.plan.threads = options.threads;
   scan.plan.processors = options.processors;
-  ProgressScreen screen(con, &term);
-  const FileIdentity callerLog =
-      scanCallerLog(scan, tallies, screen, {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut});
-  progress.callerLog = callerLog;
+  ScanOnScreen screen(con, term, progress);
+  progress.callerLogs = scanCallerLog(scan, tallies, screen,
+                                      {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut, nullptr,
+                                       &progress.logs, &progress.logInHand, &progress.decodeFault});
   filtering.entriesRead = tallies.callersSeen;
   if (summary) {
     summary->logReadToEnd = true;
@@ -119,10 +137,12 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // outputs were checked may be the file of one of them.
   std::vector<RunFile> outputs = reportFiles(reports);
   for (RunFile& extra : extraOutputFiles(options.outputs, reports)) outputs.push_back(std::move(extra));
-  refuseOutputsOverInputs(outputs,
-                          {{{RunFile::Role::callerLog, settings.callerLogPath, {}}, callerLog},
-                           {{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile}},
-                          progress);
+  std::vector<RunInput> inputs;
+  for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
+    inputs.push_back({logFile(progress, k), progress.callerLogs[k]});
+  }
+  inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
+  refuseOutputsOverInputs(outputs, inputs, progress);
 
   progress.enter(RunStep::statisticsLog);
   writeStatisticsLog(reports, tallies);
@@ -144,7 +164,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     // Asked only with --json, which has the scan note what it sees.
     RunFacts facts = jsonRunFacts(tallies, *seen);
     facts.window = jsonWindowOf(options);
-    facts.skipped = jsonSkippedOf(filtering.leftOut);
+    facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
+    facts.skipped = jsonSkippedOf(filtering.leftOut, facts.logs ? &progress.logs : nullptr);
     facts.outsideWindow = filtering.leftOut.outsideWindow;
     facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
@@ -211,6 +232,8 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
     return {Screen::failureReport, failureReport(con, term, error), error};
   }
   progress.settings = &settings;
+  progress.logsNamed = !options.logs.empty();
+  progress.logSources = progress.logsNamed ? options.logs : std::vector<LogSource>{{settings.callerLogPath, false}};
 
   // The trap is armed from here on: every failure is dispatched once.
   try {
@@ -242,6 +265,18 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
     }
   }
   return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The logs a line names: those read, or, when no log was read (an archive
+// of directories alone), the first as the run names it.
+std::vector<LogRead> logsNamed(const RunProgress& progress) {
+  if (!progress.logs.empty() || progress.logSources.empty()) return progress.logs;
+  const LogSource& first = progress.logSources.front();
+  return {LogRead{0, first.path, {}, first.standardInput}};
 }
 
 }  // namespace
@@ -296,11 +331,11 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
   // are their lines known.
   if (progress.settings) writeBoardNameWarning(term, settings.bbsName);
   if (progress.step > RunStep::scanning) {
-    writeNothingCountedNote(term, settings.callerLogPath,
+    writeNothingCountedNote(term, logsNamed(progress),
                             {filtering.entriesRead, filtering.leftOut.outsideWindow, options.since, options.until});
   }
   if (options.skipBad && progress.step > RunStep::scanning) {
-    writeSkippedEntries(term, settings.callerLogPath, settings.nodeCount, filtering.leftOut);
+    writeSkippedEntries(term, logsNamed(progress), settings.nodeCount, filtering.leftOut);
   }
   if (summary) writeVerboseSummary(term, *summary);
   if (!lockRefused.empty()) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "analysis/caller_log_scan.h"
+#include "analysis/log_source.h"
 #include "analysis/scan_fault.h"
 #include "reports/report_targets.h"
 #include "runctl/config.h"
@@ -38,7 +41,16 @@ struct RunProgress {
   ConfigReading config;                // while loading: the item being read
   const Settings* settings = nullptr;  // once loaded
   ScanFault scanFault;                 // the entry or item the scan ended on
-  FileIdentity callerLog;              // once scanned
+  // The caller logs: as named (item 2's, or those of --log), the one being
+  // opened or read, each log read (a file, or a member of an archive in
+  // it) and, for one that could not be decoded, why; the files, once
+  // scanned.
+  std::vector<LogSource> logSources;
+  bool logsNamed = false;              // by --log, not by item 2
+  std::size_t logInHand = 0;
+  std::vector<LogRead> logs;
+  LogDecodeFault decodeFault;
+  std::vector<FileIdentity> callerLogs;
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
   std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
   std::string_view extraOption;        // while the outputs are checked: "--png" or "--json", of extraPath

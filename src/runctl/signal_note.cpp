@@ -59,7 +59,7 @@ void writeSignalLine() {
 std::string fileInHand(const RunProgress& progress, const GlyphTable& glyphs) {
   if (progress.settings == nullptr || progress.step <= RunStep::deriving) return "CALLOSCN.CFG";
   switch (progress.step) {
-    case RunStep::scanning: return fileName("caller log", progress.settings->callerLogPath, kCallerLogItem, glyphs);
+    case RunStep::scanning: return logInHandName(progress, glyphs);
     case RunStep::checkingReports: return statisticsLogReport().name(glyphs);
     default: return reportInHand(progress).name(glyphs);
   }

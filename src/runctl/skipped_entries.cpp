@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "runctl/failure_note.h"
+#include "runctl/file_names.h"
 
 // The list lets the sysop mend the log's lines, or item 3, before the next
 // run.
@@ -20,15 +21,15 @@ namespace calloscn {
 // the first kListedBadEntries of them, then how many more:
 //
 //   calloscn: CALLERS.LOG: 5 more entries left out, 25 in all
-std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, const LeftOutEntries& leftOut,
+std::string skippedEntriesText(const std::vector<LogRead>& logs, int nodeCount, const LeftOutEntries& leftOut,
                                const GlyphTable& glyphs) {
-  std::string log;
-  for (const char c : callerLogPath) log += glyphs[static_cast<unsigned char>(c)];
+  const auto nameOf = [&](std::size_t k) { return k < logs.size() ? shown(logs[k].name(), glyphs) : std::string(); };
   std::string text;
   const std::size_t listed = std::min(leftOut.bad.size(), kListedBadEntries);
   for (std::size_t k = 0; k < listed; ++k) {
     const ScanFault& entry = leftOut.bad[k];
     const std::string words = entryStopWords(entry, nodeCount, glyphs);
+    const std::string log = nameOf(entry.log);
     if (entry.place.line == 0) {
       text += "calloscn: " + log + ": an entry left out: " + words + "\n";
     } else {
@@ -38,15 +39,16 @@ std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, co
   }
   const auto more = leftOut.badEntries - static_cast<std::int64_t>(listed);
   if (more > 0) {
-    text += "calloscn: " + log + ": " + std::to_string(more) + (more == 1 ? " more entry" : " more entries") +
+    const std::string log = logs.size() == 1 ? nameOf(0) + ": " : std::string();
+    text += "calloscn: " + log + std::to_string(more) + (more == 1 ? " more entry" : " more entries") +
             " left out, " + std::to_string(leftOut.badEntries) + " in all\n";
   }
   return text;
 }
 
-void writeSkippedEntries(Terminal& term, std::string_view callerLogPath, int nodeCount,
+void writeSkippedEntries(Terminal& term, const std::vector<LogRead>& logs, int nodeCount,
                          const LeftOutEntries& leftOut) {
-  const std::string text = skippedEntriesText(callerLogPath, nodeCount, leftOut, localeGlyphs());
+  const std::string text = skippedEntriesText(logs, nodeCount, leftOut, localeGlyphs());
   term.writeBelowScreen(STDERR_FILENO, text);
 }
 

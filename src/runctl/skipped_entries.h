@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "analysis/entry_filter.h"
+#include "analysis/log_source.h"
 #include "text/cp437.h"
 #include "console/terminal.h"
 
@@ -15,15 +18,15 @@ namespace calloscn {
 
 inline constexpr std::size_t kListedBadEntries = 20;
 
-// The list's lines for the caller log of item 2 at callerLogPath and the
-// node count of item 3; empty when no entry was left out. Texts from the
+// The list's lines for the caller logs read (each entry names the one it
+// lies in) and the node count of item 3; empty when no entry was left out. Texts from the
 // board's files come out glyph by glyph, as in the failure note.
-std::string skippedEntriesText(std::string_view callerLogPath, int nodeCount, const LeftOutEntries& leftOut,
+std::string skippedEntriesText(const std::vector<LogRead>& logs, int nodeCount, const LeftOutEntries& leftOut,
                                const GlyphTable& glyphs);
 
 // Writes the list to standard error, below the final screen when that is
 // on the same terminal.
-void writeSkippedEntries(Terminal& term, std::string_view callerLogPath, int nodeCount,
+void writeSkippedEntries(Terminal& term, const std::vector<LogRead>& logs, int nodeCount,
                          const LeftOutEntries& leftOut);
 
 }  // namespace calloscn

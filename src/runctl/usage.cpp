@@ -1,6 +1,7 @@
 #include "runctl/usage.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -19,10 +20,11 @@
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-qv] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+  return "Usage: calloscn [-qv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
+         "                [--skip-bad] [--json=FILE] [--png=DIR] [--threads=N]\n"
+         "                [--wait=SECONDS]\n"
+         "       calloscn [-qv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
          "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
-         "       calloscn [-qv] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-         "                [--threads=N] [--wait=SECONDS]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -55,6 +57,14 @@ std::string_view usageText() {
          "           that no slot holds, with its entries, most first; and a bulletin\n"
          "           summary line wider than 79 columns, with how much to shorten item\n"
          "           1, the board's name\n"
+         "  --log=FILE\n"
+         "           read the caller log FILE instead of the one CALLOSCN.CFG names;\n"
+         "           given again, read the logs in the order given and count them\n"
+         "           together. FILE is found from the board's directory; a FILE of -\n"
+         "           reads standard input (once, and not from a terminal). A log\n"
+         "           compressed with gzip, bzip2, xz or zstd is read decompressed, and\n"
+         "           each file in a ZIP or LHA archive as a log of its own, for the\n"
+         "           configured log too\n"
          "  --since=DATE\n"
          "           count only the entries dated DATE (YYYY-MM-DD) or later\n"
          "  --until=DATE\n"
@@ -105,7 +115,7 @@ std::string_view usageText() {
 namespace {
 
 // The options that only a long name gives, numbered past every letter.
-enum LongOnly : int { kDays = 256, kJson, kPng, kSince, kSkipBad, kThreads, kUntil, kVersion, kWait };
+enum LongOnly : int { kDays = 256, kJson, kLog, kPng, kSince, kSkipBad, kThreads, kUntil, kVersion, kWait };
 
 // '+' stops the reading at the first argument that is no option, which is
 // then refused: the options are never taken from behind such an argument.
@@ -118,6 +128,7 @@ const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
     {"json", required_argument, nullptr, kJson},
+    {"log", required_argument, nullptr, kLog},
     {"png", required_argument, nullptr, kPng},
     {"quiet", no_argument, nullptr, 'q'},
     {"since", required_argument, nullptr, kSince},
@@ -132,8 +143,10 @@ const option kLongOptions[] = {
 
 constexpr std::string_view kHint = "Try 'calloscn --help' for more information.\n";
 
-// The value of --json that stands for standard output.
+// The value of --json that stands for standard output, and of --log that
+// stands for standard input.
 constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kStandardInput = "-";
 
 // Digits only, nothing else; past `most` any number is held as `most`.
 // Nothing for an empty text or another character.
@@ -205,6 +218,9 @@ struct Reading {
           options.outputs.jsonPath = std::string(value);
         }
         break;
+      case kLog:
+        takeLog(writtenAs, value);
+        break;
       case kPng:
         wrong = nameWrong(writtenAs, "a directory", value);
         options.outputs.pictureDir = std::string(value);
@@ -240,6 +256,23 @@ struct Reading {
           askedAs = writtenAs;
         }
     }
+  }
+
+  // A log of --log: "-" is standard input, which is read as a log only
+  // once, and never when it is a terminal (a log typed in by hand is surely
+  // a mistake, and the run would wait for it without a word).
+  void takeLog(std::string_view option, std::string_view value) {
+    if (value != kStandardInput) {
+      wrong = nameWrong(option, "a file name", value);
+      options.logs.push_back({std::string(value), false});
+      return;
+    }
+    if (options.logFromStandardInput()) {
+      wrong = "option '" + std::string(option) + " -' may be given only once";
+    } else if (isatty(STDIN_FILENO) == 1) {
+      wrong = "option '" + std::string(option) + " -' reads the caller log from standard input, which is a terminal";
+    }
+    options.logs.push_back({std::string(), true});
   }
 
   // The value of --threads: a whole number, 1 or more; past the

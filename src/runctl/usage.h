@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/calendar_day.h"
+#include "analysis/log_source.h"
 #include "runctl/extra_outputs.h"
 
 namespace calloscn {
@@ -32,6 +33,15 @@ struct RunOptions {
   int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
   int waitSeconds = 300;  // --wait: how long to wait for another run on the board to end; 0: not at all
   bool quiet = false;     // -q, --quiet (and --json -): nothing on standard output, no key waited for
+  // --log: the caller logs to read, in order, instead of item 2's; standard
+  // input at most once, and then never read as the keyboard.
+  std::vector<LogSource> logs;
+  bool logFromStandardInput() const {
+    for (const LogSource& log : logs) {
+      if (log.standardInput) return true;
+    }
+    return false;
+  }
   // The processors a large log is shared among; 0: those the process may
   // run on. No option sets it: only the program's tests give it, by the
   // environment variable CALLOSCN_TEST_PROCESSORS (testProcessors), so

@@ -226,10 +226,11 @@ namespace {
 
 // What --help prints.
 const std::string kUsage =
-    "Usage: calloscn [-qv] [-C DIR] [--since=DATE] [--until=DATE] [--skip-bad]\n"
+    "Usage: calloscn [-qv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
+    "                [--skip-bad] [--json=FILE] [--png=DIR] [--threads=N]\n"
+    "                [--wait=SECONDS]\n"
+    "       calloscn [-qv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
     "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
-    "       calloscn [-qv] [-C DIR] --days=N [--skip-bad] [--json=FILE] [--png=DIR]\n"
-    "                [--threads=N] [--wait=SECONDS]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -262,6 +263,14 @@ const std::string kUsage =
     "           that no slot holds, with its entries, most first; and a bulletin\n"
     "           summary line wider than 79 columns, with how much to shorten item\n"
     "           1, the board's name\n"
+    "  --log=FILE\n"
+    "           read the caller log FILE instead of the one CALLOSCN.CFG names;\n"
+    "           given again, read the logs in the order given and count them\n"
+    "           together. FILE is found from the board's directory; a FILE of -\n"
+    "           reads standard input (once, and not from a terminal). A log\n"
+    "           compressed with gzip, bzip2, xz or zstd is read decompressed, and\n"
+    "           each file in a ZIP or LHA archive as a log of its own, for the\n"
+    "           configured log too\n"
     "  --since=DATE\n"
     "           count only the entries dated DATE (YYYY-MM-DD) or later\n"
     "  --until=DATE\n"
@@ -344,7 +353,7 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--frob=1"}, 2, "", refused("unrecognized option '--frob=1'")},
       // An empty name abbreviates every option.
       {{"--=x"}, 2, "", refused("option '--=x' is ambiguous; possibilities: '--days' '--directory' '--help' "
-                                "'--json' '--png' '--quiet' '--since' '--skip-bad' '--threads' '--until' "
+                                "'--json' '--log' '--png' '--quiet' '--since' '--skip-bad' '--threads' '--until' "
                                 "'--verbose' '--version' '--wait'")},
       {{"--ver"}, 2, "", refused("option '--ver' is ambiguous; possibilities: '--verbose' '--version'")},
       {{"--d", "3"}, 2, "", refused("option '--d' is ambiguous; possibilities: '--days' '--directory'")},

@@ -29,10 +29,10 @@ ScanFault nodeFault(std::uint64_t line, const std::string& text, float node) {
 }
 
 TEST(SkippedEntriesTest, NothingWhenNothingWasLeftOut) {
-  EXPECT_EQ(skippedEntriesText("CALLERS.LOG", 4, LeftOutEntries{}, testGlyphs()), "");
+  EXPECT_EQ(skippedEntriesText({LogRead{0, "CALLERS.LOG"}}, 4, LeftOutEntries{}, testGlyphs()), "");
   LeftOutEntries outsideOnly;
   outsideOnly.outsideWindow = 12;
-  EXPECT_EQ(skippedEntriesText("CALLERS.LOG", 4, outsideOnly, testGlyphs()), "");
+  EXPECT_EQ(skippedEntriesText({LogRead{0, "CALLERS.LOG"}}, 4, outsideOnly, testGlyphs()), "");
 }
 
 TEST(SkippedEntriesTest, EachEntryWithItsLineTextAndFault) {
@@ -47,7 +47,7 @@ TEST(SkippedEntriesTest, EachEntryWithItsLineTextAndFault) {
   day.value = 32;
   left.bad.push_back(day);
   left.bad.push_back(nodeFault(0, "", 7));  // its place could not be found again
-  EXPECT_EQ(skippedEntriesText("C:\\SF\\CALL\x1bRS.LOG", 4, left, testGlyphs()),
+  EXPECT_EQ(skippedEntriesText({LogRead{0, "C:\\SF\\CALL\x1bRS.LOG"}}, 4, left, testGlyphs()),
             "calloscn: C:\\SF\\CALL?RS.LOG line 7 left out: node 12, but item 3 allows 4; the line reads "
             "\"A called at 10:15:00 on 01-02-95 using Node 12 @   2400 baud\"\n"
             "calloscn: C:\\SF\\CALL?RS.LOG line 9 left out: date 01-32-95 has day 32; the line reads "
@@ -72,7 +72,7 @@ TEST(SkippedEntriesTest, TheFirstTwentyThenHowManyMore) {
     for (std::int64_t k = 1; k <= std::min<std::int64_t>(c.all, 10000); ++k) {
       left.bad.push_back(nodeFault(static_cast<std::uint64_t>(k), "X", 5));
     }
-    const std::string text = skippedEntriesText("CALLERS.LOG", 4, left, testGlyphs());
+    const std::string text = skippedEntriesText({LogRead{0, "CALLERS.LOG"}}, 4, left, testGlyphs());
     EXPECT_TRUE(text.starts_with("calloscn: CALLERS.LOG line 1 left out: ")) << text;
     EXPECT_NE(text.find("calloscn: CALLERS.LOG line 20 left out: "), std::string::npos);
     EXPECT_EQ(text.find("line 21 "), std::string::npos);
