@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -482,7 +481,10 @@ void waitUntilWaiting(const std::string& thread) {
     std::ifstream wchanFile(task + "/wchan");
     std::string wchan;
     std::getline(wchanFile, wchan);
-    if (state == 'Z' || state == 'X' || (state == 'S' && wchan.find("futex") != std::string::npos)) return;
+    // Where the kernel does not say where a thread sleeps (wchan "0"),
+    // sleeping is taken for the wait.
+    const bool onFutex = wchan.find("futex") != std::string::npos || wchan == "0" || wchan.empty();
+    if (state == 'Z' || state == 'X' || (state == 'S' && onFutex)) return;
     std::this_thread::yield();
   }
 }
