@@ -62,55 +62,142 @@ void noteFault(const ItemReader& log, const EntryAtFault& atFault, const RunErro
 // One run's reading of its logs, log by log.
 class LogsScan {
  public:
-  LogsScan(const ScanSettings& settings, Tallies& tallies, ScanListener& listener, const ScanRequests& requests)
+  LogsScan(const ScanSettings& settings, Tallies& tallies, ScanListener& listener, const ScanRequests& requests,
+           const std::vector<LogSource>& sources, std::size_t& inHand)
       : settings_(settings),
         tallies_(tallies),
         listener_(listener),
         requests_(requests),
+        sources_(sources),
+        inHand_(inHand),
         context_(settings, requests.observations, requests.filter, requests.leftOut),
         into_{context_, tallies, badOffsets_, atFault_},
         logs_(requests.logs ? *requests.logs : ownLogs_) {
     logs_.clear();
+    if (requests.threads) *requests.threads = 1;
   }
 
-  // Reads the log that `log` has open, a plain file read in place, or the
-  // logs its decoder gives.
-  void read(std::size_t source, const LogSource& named, ItemReader& log, bool first) {
+  // Every log is opened, and found to be one that can be read, before the
+  // first is read: a missing one ends the run before anything is counted.
+  // Returns the files' identities.
+  std::vector<FileIdentity> open() {
+    listener_.readingLog(shownName(sources_.front()));
+    std::vector<FileIdentity> identities;
+    for (inHand_ = 0; inHand_ < sources_.size(); ++inHand_) {
+      auto& log = readers_.emplace_back(std::make_unique<ItemReader>());
+      if (sources_[inHand_].standardInput) {
+        log->openStandardInput();
+      } else {
+        log->open(sources_[inHand_].path);
+      }
+      identities.push_back(log->identity());
+    }
+    return identities;
+  }
+
+  // Reads every log in order. A run of plain logs read in place is
+  // scanned as one, its parts shared among the threads; any other log is
+  // read from its decoder.
+  void readAll() {
     try {
-      readAll(source, named, log, first);
+      // What each log is, by its first bytes, is found before any is read.
+      std::vector<bool> plain;
+      for (inHand_ = 0; inHand_ < readers_.size(); ++inHand_) plain.push_back(plainInPlace(inHand_));
+      for (std::size_t k = 0; k < readers_.size();) {
+        inHand_ = k;
+        std::size_t after = k;
+        while (after < readers_.size() && plain[after]) ++after;
+        if (after > k) {
+          readPlain(k, after);
+          k = after;
+        } else {
+          readDecoded(k);
+          ++k;
+        }
+      }
     } catch (const LogDecodeError& error) {
       if (requests_.decodeFault) *requests_.decodeFault = {error.member, error.reason};
+      failed(&error);
+      throw;
+    } catch (const EntryStop&) {
+      failed(nullptr);
+      throw;
+    } catch (const RunError& error) {
+      // A failure report is printed where the progress display left the cursor.
+      failed(&error);
+      throw;
+    } catch (...) {
+      failed(nullptr);
       throw;
     }
+    decoder_.reset();
+    context_.handOverCounts();
+    listener_.ended(context_.progress, tallies_);
   }
 
  private:
-  void readAll(std::size_t source, const LogSource& named, ItemReader& log, bool first) {
-    LogRead read{source, named.standardInput ? std::string() : named.path, {}, named.standardInput};
-    // The decoder stays until the next log, so that the places of a log
-    // that ended the scan can still be found in what follows.
-    std::optional<LogDecoder>& decoder = decoder_;
-    decoder.reset();
-    if (log.inPlace()) {
-      decoder.emplace(log.descriptor(), true);
-      if (decoder->kind() == LogKind::plain) {
-        decoder.reset();
-        begin(read, first);
-        readInPlace(log);
-        end(log);
-        return;
-      }
-    } else {
-      decoder.emplace(log.descriptor(), false);
+  static std::string shownName(const LogSource& named) {
+    return named.standardInput ? std::string("standard input") : named.path;
+  }
+
+  bool plainInPlace(std::size_t k) {
+    if (!readers_[k]->inPlace()) return false;
+    return LogDecoder(readers_[k]->descriptor(), true).kind() == LogKind::plain;
+  }
+
+  LogRead namedRead(std::size_t k) const {
+    const LogSource& named = sources_[k];
+    return {k, named.standardInput ? std::string() : named.path, {}, named.standardInput};
+  }
+
+  // The plain logs first ... after - 1, as one reader each would read
+  // them, in parts when they are large enough together.
+  void readPlain(std::size_t first, std::size_t after) {
+    std::vector<ItemReader*> logs;
+    std::uint64_t length = 0;
+    for (std::size_t k = first; k < after; ++k) {
+      logs.push_back(readers_[k].get());
+      length += readers_[k]->lengthAtOpen();
     }
-    const bool archive = decoder->kind() == LogKind::archive;
-    while (decoder->nextLog()) {
-      read.member = archive ? decoder->memberName() : std::string();
-      read.memberIsArchive = decoder->memberIsArchive();
-      read.decoded = true;
-      log.decodeWith(*decoder);
-      begin(read, first);
-      first = false;
+    const auto before = [&](std::size_t i) {
+      inHand_ = first + i;
+      begin(namedRead(first + i), *logs[i]);
+    };
+    // Each log is closed once it is read, so that its buffer serves the
+    // next; the files stay known by their identities.
+    const auto done = [&](std::size_t i) {
+      end(*logs[i]);
+      logs[i]->close();
+    };
+    const int threads = partThreads(settings_.plan, length);
+    if (requests_.threads && threads > *requests_.threads) *requests_.threads = threads;
+    if (threads > 1) {
+      scanLogsInParts(logs, into_, &listener_, threads, before, done);
+      return;
+    }
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      before(i);
+      readLog(*logs[i], into_, &listener_);
+      done(i);
+    }
+  }
+
+  // The logs that log k's decoder gives: the one of a compressed file or
+  // a pipe, or the members of an archive. The decoder stays until the
+  // next log, so that the places of a log that ended the scan can still be
+  // found in what follows.
+  void readDecoded(std::size_t k) {
+    ItemReader& log = *readers_[k];
+    decoder_.reset();
+    decoder_.emplace(log.descriptor(), log.inPlace());
+    LogRead read = namedRead(k);
+    read.decoded = true;
+    const bool archive = decoder_->kind() == LogKind::archive;
+    while (decoder_->nextLog()) {
+      read.member = archive ? decoder_->memberName() : std::string();
+      read.memberIsArchive = decoder_->memberIsArchive();
+      log.decodeWith(*decoder_);
+      begin(read, log);
       if (!read.memberIsArchive) {
         into_.watched = &log;
         readLog(log, into_, &listener_);
@@ -120,33 +207,13 @@ class LogsScan {
     }
   }
 
- public:
-  void failed(const ItemReader& log, const RunError* error) noexcept {
-    if (requests_.fault) {
-      noteFault(log, atFault_, error, settings_, *requests_.fault);
-      requests_.fault->log = logs_.empty() ? 0 : logs_.size() - 1;
-    }
-    listener_.ended(context_.progress, tallies_);
-  }
-
-  void finish() {
-    decoder_.reset();
-    context_.handOverCounts();
-    listener_.ended(context_.progress, tallies_);
-  }
-
-  void showFirst(const LogSource& named) { listener_.readingLog(shownName(named)); }
-
- private:
-  static std::string shownName(const LogSource& named) {
-    return named.standardInput ? std::string("standard input") : named.path;
-  }
-
   // A log's reading begins: it is told, and named on the screen unless the
-  // name shown already is its own.
-  void begin(const LogRead& read, bool namedAlready) {
+  // name shown already is its own (the first log's, before it was opened).
+  void begin(const LogRead& read, ItemReader& log) {
+    const bool namedAlready = logs_.empty() && read.source == 0 && read.member.empty();
     logs_.push_back(read);
-    if (!namedAlready || !read.member.empty()) listener_.readingLog(read.name());
+    current_ = &log;
+    if (!namedAlready) listener_.readingLog(read.name());
     entriesBefore_ = tallies_.callersSeen;
     badBefore_ = context_.leftOut ? context_.leftOut->bad.size() : 0;
     badOffsets_.clear();
@@ -166,27 +233,30 @@ class LogsScan {
     }
   }
 
-  void readInPlace(ItemReader& log) {
-    const int threads = partThreads(settings_.plan, log.lengthAtOpen());
-    if (requests_.threads && threads > *requests_.threads) *requests_.threads = threads;
-    if (threads > 1) {
-      scanLogInParts(log, into_, &listener_, threads);
-    } else {
-      readLog(log, into_, &listener_);
+  // The scan ended on a stop or an error in the log being read.
+  void failed(const RunError* error) noexcept {
+    if (requests_.fault && current_) {
+      noteFault(*current_, atFault_, error, settings_, *requests_.fault);
+      requests_.fault->log = logs_.empty() ? 0 : logs_.size() - 1;
     }
+    listener_.ended(context_.progress, tallies_);
   }
 
   const ScanSettings& settings_;
   Tallies& tallies_;
   ScanListener& listener_;
   const ScanRequests& requests_;
+  const std::vector<LogSource>& sources_;
+  std::size_t& inHand_;
   ScanContext context_;
   EntryAtFault atFault_;
   std::vector<std::uint64_t> badOffsets_;
   ScanInto into_;
   std::vector<LogRead> ownLogs_;
-  std::optional<LogDecoder> decoder_;
   std::vector<LogRead>& logs_;
+  std::optional<LogDecoder> decoder_;
+  std::vector<std::unique_ptr<ItemReader>> readers_;
+  ItemReader* current_ = nullptr;  // the reader of the log being read
   std::int64_t entriesBefore_ = 0;
   std::size_t badBefore_ = 0;
 };
@@ -202,41 +272,10 @@ std::vector<FileIdentity> scanCallerLog(const ScanSettings& settings, Tallies& t
                                         const ScanRequests& requests) {
   const std::vector<LogSource> sources = logSources(settings);
   std::size_t ownInHand = 0;
-  std::size_t& inHand = requests.sourceInHand ? *requests.sourceInHand : ownInHand;
-  if (requests.threads) *requests.threads = 1;
-  LogsScan scan(settings, tallies, listener, requests);
-  scan.showFirst(sources.front());
-  // Every log is opened, and found to be one that can be read, before the
-  // first is read: a missing one ends the run before anything is counted.
-  std::vector<std::unique_ptr<ItemReader>> readers;
-  std::vector<FileIdentity> identities;
-  for (inHand = 0; inHand < sources.size(); ++inHand) {
-    auto& log = readers.emplace_back(std::make_unique<ItemReader>());
-    if (sources[inHand].standardInput) {
-      log->openStandardInput();
-    } else {
-      log->open(sources[inHand].path);
-    }
-    identities.push_back(log->identity());
-  }
-  for (inHand = 0; inHand < sources.size(); ++inHand) {
-    ItemReader& log = *readers[inHand];
-    try {
-      scan.read(inHand, sources[inHand], log, inHand == 0);
-    } catch (const EntryStop&) {
-      scan.failed(log, nullptr);
-      throw;
-    } catch (const RunError& error) {
-      // A failure report is printed where the progress display left the cursor.
-      scan.failed(log, &error);
-      throw;
-    } catch (...) {
-      scan.failed(log, nullptr);
-      throw;
-    }
-    log.close();
-  }
-  scan.finish();
+  LogsScan scan(settings, tallies, listener, requests, sources,
+                requests.sourceInHand ? *requests.sourceInHand : ownInHand);
+  const std::vector<FileIdentity> identities = scan.open();
+  scan.readAll();
   return identities;
 }
 

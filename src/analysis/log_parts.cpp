@@ -141,14 +141,34 @@ int partThreads(const ScanPlan& plan, std::uint64_t length) {
 }
 
 void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int threads) {
-  const int fd = log.descriptor();
-  const std::optional<std::uint64_t> end = lastLineStart(fd, log.lengthAtOpen());
-  if (!end || *end == 0) {
-    readLog(log, into, listener);
-    return;
+  scanLogsInParts({&log}, into, listener, threads, [](std::size_t) {}, [](std::size_t) {});
+}
+
+void scanLogsInParts(const std::vector<ItemReader*>& logs, ScanInto& into, ScanListener* listener, int threads,
+                     const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& after) {
+  // Each log is cut into parts up to its last line start (none for a log
+  // without one, which its reader reads whole), all of one size; the parts
+  // are numbered through the logs in order.
+  struct Cut {
+    int fd;
+    std::uint64_t end;  // the last line start
+    std::size_t first;  // the number of its first part
+    std::size_t count;
+  };
+  std::vector<Cut> cuts;
+  std::uint64_t total = 0;
+  for (ItemReader* log : logs) {
+    const std::optional<std::uint64_t> end = lastLineStart(log->descriptor(), log->lengthAtOpen());
+    cuts.push_back({log->descriptor(), end.value_or(0), 0, 0});
+    total += cuts.back().end;
   }
-  const std::uint64_t partBytes = partBytesFor(into.context.settings.plan, *end, threads);
-  const auto count = static_cast<std::size_t>((*end + partBytes - 1) / partBytes);
+  const std::uint64_t partBytes = partBytesFor(into.context.settings.plan, std::max<std::uint64_t>(total, 1), threads);
+  std::size_t count = 0;
+  for (Cut& cut : cuts) {
+    cut.first = count;
+    cut.count = static_cast<std::size_t>((cut.end + partBytes - 1) / partBytes);
+    count += cut.count;
+  }
   // Set once the whole scan has kept every bad entry it keeps.
   std::atomic<bool> badListFull = false;
   auto noteBadListFull = [&] {
@@ -158,28 +178,46 @@ void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int
   noteBadListFull();
   OrderedWork<PartResult> work(threads, count, kPartsAheadPerThread * static_cast<std::size_t>(threads),
                                [&](std::size_t number, const std::atomic<bool>& givenUp) {
-                                 return scanPart(into.context, fd, partBytes, *end, number, badListFull, givenUp);
+                                 const Cut& cut = *std::prev(std::upper_bound(
+                                     cuts.begin(), cuts.end(), number,
+                                     [](std::size_t n, const Cut& c) { return n < c.first; }));
+                                 return scanPart(into.context, cut.fd, partBytes, cut.end, number - cut.first,
+                                                 badListFull, givenUp);
                                });
-  std::uint64_t position = 0;  // every entry before this file offset is counted
-  bool reading = false;        // the item reader stands at position, which begins no part
-  for (std::size_t number = 0; number < count; ++number) {
-    PartResult part = work.take(number);
-    if (part.empty) continue;
-    if (!reading && part.scanned && part.begin == position) {
-      addPart(into, part);
+  std::size_t number = 0;
+  for (std::size_t k = 0; k < logs.size(); ++k) {
+    ItemReader& log = *logs[k];
+    const Cut& cut = cuts[k];
+    before(k);
+    std::uint64_t position = 0;  // every entry before this file offset is counted
+    bool reading = false;        // the item reader stands at position, which begins no part
+    bool readToEnd = false;      // the item reader came to the log's end (a CTRL-Z)
+    for (; number < cut.first + cut.count; ++number) {
+      PartResult part = work.take(number);
+      // The parts after the log's end are taken only to keep the order.
+      if (part.empty || readToEnd) continue;
+      if (!reading && part.scanned && part.begin == position) {
+        addPart(into, part);
+        noteBadListFull();
+        position = part.end;
+        if (listener) listener->progressed(into.context.progress, into.tallies);
+        continue;
+      }
+      if (!reading) log.seekTo(position);
+      if (readLog(log, into, listener, part.bounded ? part.end : kNoLimit)) {
+        readToEnd = true;
+        continue;
+      }
       noteBadListFull();
-      position = part.end;
-      if (listener) listener->progressed(into.context.progress, into.tallies);
-      continue;
+      position = log.settledOffset();
+      reading = !(part.bounded && position == part.end);
     }
-    if (!reading) log.seekTo(position);
-    if (readLog(log, into, listener, part.bounded ? part.end : kNoLimit)) return;
-    noteBadListFull();
-    position = log.settledOffset();
-    reading = !(part.bounded && position == part.end);
+    if (!readToEnd) {
+      if (!reading) log.seekTo(position);
+      readLog(log, into, listener);
+    }
+    after(k);
   }
-  if (!reading) log.seekTo(position);
-  readLog(log, into, listener);
 }
 
 }  // namespace calloscn

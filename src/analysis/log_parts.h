@@ -4,6 +4,8 @@
 // the same progress, the same first stop or run error at the same entry.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "analysis/entry_scan.h"
 #include "analysis/scan_listener.h"
@@ -23,5 +25,13 @@ int partThreads(const ScanPlan& plan, std::uint64_t length);
 // after the counts and the progress have been brought to where it would
 // have thrown.
 void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int threads);
+
+// The same for several logs (each open, read in place), one after the
+// other as if each were scanned alone: the threads scan the parts of every
+// log, those of the later ones while an earlier one is added up, so that
+// many small logs are scanned as fast as one large one. before(k) and
+// after(k) are called as the reading of logs[k] begins and ends.
+void scanLogsInParts(const std::vector<ItemReader*>& logs, ScanInto& into, ScanListener* listener, int threads,
+                     const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& after);
 
 }  // namespace calloscn

@@ -65,10 +65,11 @@ std::function<void()> standardInputOf(const std::string& bytes) {
 
 // The JSON tallies without the list of the logs read, which only a run
 // that names its logs has.
-std::string withoutLogs(const std::string& json) {
+std::string withoutLogs(const std::string& json, const char* alsoWithout = nullptr) {
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false);
   if (parsed.is_discarded()) return "not JSON: " + json;
   parsed.erase("logs");
+  if (alsoWithout) parsed.erase(alsoWithout);
   return parsed.dump(2);
 }
 
@@ -152,6 +153,49 @@ TEST(SeveralLogsTest, RunsGiveWhatTheConcatenationGives) {
     }
     EXPECT_EQ(withoutLogs(logs.read("tallies.json")), withoutLogs(reference.read("tallies.json")));
   }
+}
+
+// Logs large enough together to be scanned in parts by several threads,
+// the parts of each log its own: one with a quote that its item reader
+// reads, one with a bad entry, one cut by a CTRL-Z.
+TEST(SeveralLogsTest, LargeLogsAreScannedInPartsAsTheirConcatenationIs) {
+  const auto logOf = [](const std::string& special, int lines) {
+    std::string log;
+    for (int k = 0; k < lines; ++k) {
+      log += logLine(k % 3 ? "ANNA" : "BERT", k % 24 < 10 ? "0" + std::to_string(k % 24) : std::to_string(k % 24),
+                     k % 2 ? "12-30-95" : "01-02-96", " " + std::to_string(1 + k % 4), k % 5 ? "  2400" : " 14400");
+      if (k == lines / 2) log += special;
+    }
+    return log;
+  };
+  const std::string quoted = logOf("\"CARL, called at 10:00\" on the board\r\n", 30000);
+  const std::string bad = logOf(logLine("GUS", "14", "06-18-96", " 7", "  2400"), 30000);
+  const std::string cut = logOf("\x1a", 30000);
+  const std::string cutBefore = cut.substr(0, cut.find('\x1a'));
+  ScratchDir logs, reference;
+  logs.write("CALLOSCN.CFG", Config{}.text());
+  logs.write("A.LOG", quoted);
+  logs.write("B.LOG", bad);
+  logs.write("C.LOG", cut);
+  reference.write("CALLOSCN.CFG", Config{}.text());
+  reference.write("CALLERS.LOG", quoted + bad + cutBefore);
+  RunConditions run;
+  run.args = {"--skip-bad", "--json", "tallies.json", "--log", "A.LOG", "--log", "B.LOG", "--log", "C.LOG"};
+  run.beforeStart = [] { setenv("CALLOSCN_TEST_PROCESSORS", "4", 1); };
+  const ProgramRun got = runProgramWith(logs.path(), run);
+  RunConditions one;
+  one.args = {"--skip-bad", "--json", "tallies.json", "--threads=1"};
+  const ProgramRun expected = runProgramWith(reference.path(), one);
+  EXPECT_EQ(got.status, 0) << got.errors;
+  EXPECT_EQ(got.output, expected.output);
+  EXPECT_EQ(got.errors,
+            "calloscn: B.LOG line 15002 left out: node 7, but item 3 allows 4; the line reads "
+            "\"GUS called at 14:15:00 on 06-18-96 using Node  7 @   2400 baud\"\n");
+  for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) {
+    EXPECT_EQ(logs.read(report), reference.read(report)) << report;
+  }
+  // The entry left out is named by its own log and line, as above.
+  EXPECT_EQ(withoutLogs(logs.read("tallies.json"), "skipped"), withoutLogs(reference.read("tallies.json"), "skipped"));
 }
 
 TEST(SeveralLogsTest, JsonListsTheLogsReadWithTheirEntries) {
