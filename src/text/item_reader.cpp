@@ -185,6 +185,12 @@ struct ItemReader::State {
   bool refill() {
     if (atEndOfFile) return false;
     if (decoder) return refillFromDecoder();
+    // Taken at the first read, and given back when the file is closed: a
+    // run holds every log open, and reads one after the other.
+    if (!buffer) {
+      buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
+      copy.reserve(kMaxItem + 1);
+    }
     ssize_t n;
     do {
       n = sysCalls().read(fd, buffer.get(), kBufferSize);
@@ -396,10 +402,6 @@ void ItemReader::openStandardInput() {
 void ItemReader::State::adopt(int descriptor, const struct stat& st) {
   State& s = *this;
   const int fd = descriptor;
-  if (!s.buffer) {
-    s.buffer.reset(new (kBufferAlignment) unsigned char[kBufferSize]);
-    s.copy.reserve(kMaxItem + 1);
-  }
   s.fd = fd;
   s.data = s.buffer.get();
   s.pos = s.len = 0;
@@ -572,7 +574,7 @@ std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
 
 std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
   const State& s = *state_;
-  if (s.fd < 0 || at == nullptr || !s.buffer) return std::nullopt;
+  if (s.fd < 0 || at == nullptr) return std::nullopt;
   const std::less<const char*> below;
   const auto* buffer = reinterpret_cast<const char*>(s.data);
   if (!below(at, buffer) && below(at, buffer + s.len)) {
@@ -660,6 +662,9 @@ void ItemReader::close() {
   s.fd = -1;
   s.pos = s.len = 0;
   s.decoder = nullptr;
+  s.data = nullptr;
+  s.buffer.reset();
+  s.copy = std::string();
 }
 
 }  // namespace calloscn
