@@ -46,6 +46,23 @@ bool isArj(const void* bytes, std::size_t size) {
   return size >= 2 && p[0] == 0x60 && p[1] == 0xEA;
 }
 
+// Whether a file that begins with these bytes may be one that libarchive is
+// let read: a gzip, bzip2, xz or zstd stream (a zstd skippable frame too),
+// a ZIP (also one behind a self-extracting program, "MZ"), or an LHA
+// archive, whose method id stands from its third byte. A caller log begins
+// with none of them, and is then found plain without opening libarchive,
+// which would read far more of it to decide: a run of thirty logs of a few
+// megabytes spent a tenth of its time there.
+bool mayBeEncoded(const unsigned char* p, std::size_t size) {
+  const auto starts = [&](std::string_view signature, std::size_t at = 0) {
+    return size >= at + signature.size() && std::memcmp(p + at, signature.data(), signature.size()) == 0;
+  };
+  using namespace std::string_view_literals;
+  return starts("\x1f\x8b"sv) || starts("BZh"sv) || starts("\xfd" "7zXZ\0"sv) || starts("\x28\xb5\x2f\xfd"sv) ||
+         (size >= 4 && (p[0] & 0xF0) == 0x50 && p[1] == 0x2A && p[2] == 0x4D && p[3] == 0x18) || starts("PK"sv) ||
+         starts("MZ"sv) || starts("-lh"sv, 2) || starts("-lz"sv, 2) || starts("-pm"sv, 2);
+}
+
 // The codecs libarchive may decode, each with the first bytes of its stream.
 // Where a libarchive was built without one, enabling it answers ARCHIVE_WARN
 // and would have libarchive run an outside program to decode it; the
@@ -135,6 +152,7 @@ struct LogDecoder::State {
   int fd;
   bool seekable;
   LogKind kind = LogKind::plain;
+  bool unopened = false;  // a plain file that libarchive has not been opened on
 
   // Reading the file (the decoding thread's once it runs).
   std::unique_ptr<unsigned char[]> input{new unsigned char[kInputSize]};
@@ -325,7 +343,31 @@ struct LogDecoder::State {
     tookUpTo(static_cast<std::int64_t>(got));
     if (got == 0) return;  // an empty log, plain
     if (isArj(head, got)) throw LogDecodeError(decoder_site::open, "", "an ARJ archive, which cannot be read");
+    if (seekable && !mayBeEncoded(head, got)) {
+      unopened = true;  // opened only if its bytes are asked for after all
+      return;
+    }
+    openOuter(head, got);
+  }
 
+  // A plain file whose bytes are asked for after all comes through
+  // libarchive as any other.
+  void openUnopened() {
+    if (!unopened) return;
+    unopened = false;
+    unsigned char headBytes[kHeadSize];
+    std::size_t got = 0;
+    while (got < kHeadSize) {
+      const ssize_t n = preadAt(fd, headBytes + got, kHeadSize - got, static_cast<off_t>(got));
+      if (n < 0) throw RunError(kPathFileAccessError, decoder_site::open, errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    openOuter(headBytes, got);
+  }
+
+  // Opens libarchive on the file whose first bytes are head.
+  void openOuter(const unsigned char* head, std::size_t got) {
     outer = newReader(seekable, decoder_site::open);
     struct archive* a = outer.get();
     const auto check = [&](int result) {
@@ -516,6 +558,7 @@ struct LogDecoder::State {
   // handlers and clean-ups run there.
   void start() {
     if (worker.joinable()) return;
+    openUnopened();
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
