@@ -34,6 +34,9 @@
 // reads (1 ... 16 bytes times 4); the rest is the log's contents. The size
 // of the parts (1 ... 256 bytes, or as many as cut a longer log into 1024)
 // and the threads (2 ... 4) come from a hash of the whole input.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +58,7 @@
 #include "runctl/config.h"
 #include "text/item_reader.h"
 #include "text/number_forms.h"
+#include "system/log_decoder.h"
 #include "system/run_error.h"
 #include "runctl/progress_screen.h"
 #include "system/sysio.h"
@@ -311,6 +315,19 @@ bool sameOutcome(const Outcome& a, const Outcome& b) {
          std::equal(a.leftOut.bad.begin(), a.leftOut.bad.end(), b.leftOut.bad.begin(), b.leftOut.bad.end(), sameFault);
 }
 
+// Whether the log at path is read as plain text, as its first bytes say.
+bool plainLog(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool plain = false;
+  try {
+    plain = LogDecoder(fd, true).kind() == LogKind::plain;
+  } catch (const RunError&) {
+  }
+  close(fd);
+  return plain;
+}
+
 // FNV-1a of the input, for the choices that its layout leaves free.
 std::uint64_t hashOf(const std::uint8_t* data, std::size_t size) {
   std::uint64_t h = 0xcbf29ce484222325ull;
@@ -336,6 +353,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gLog.clear();
   for (int r = 0, repeats = 1 + (data[0] & 15); r < repeats; ++r) gLog.append(whole.substr(1));
   fuzzing::writeFile("CALLERS.LOG", reinterpret_cast<const std::uint8_t*>(gLog.data()), gLog.size());
+  // A log that begins as a compressed or archived one does is the
+  // decoder's, which its own tests hold to its formats; the plain scan
+  // below is the reference only for a plain log.
+  if (!plainLog("CALLERS.LOG")) return 0;
   // The reports are replaced thousands of times a second here; flushing
   // each to the disk would only slow the search.
   SysCallsGuard guard;
