@@ -54,6 +54,10 @@ h1 { font-size: 1.75rem; line-height: 1.25; margin: 1.5rem 0 0.25rem; overflow-w
 nav ul { list-style: none; margin: 0.5rem 0; padding: 0; display: flex; flex-wrap: wrap; gap: 0.25rem 1rem; }
 a { color: var(--bar); }
 section { background: var(--card); border: 1px solid var(--line); border-radius: 0.5rem; padding: 1rem; margin: 1rem 0; }
+@media (max-width: 30rem) {
+  header, main, footer { padding: 0 0.5rem; }
+  section { padding: 0.75rem; }
+}
 h2 { font-size: 1.25rem; margin: 0 0 0.75rem; }
 p { margin: 0.5rem 0; }
 .facts { display: grid; grid-template-columns: minmax(0, 1fr); gap: 0 1rem; margin: 0; }
@@ -65,9 +69,9 @@ p { margin: 0.5rem 0; }
   .facts dd { margin: 0 0 0.25rem; }
 }
 .figure { display: grid; gap: 1rem; grid-template-columns: minmax(0, 1fr); align-items: start; }
-@media (min-width: 64rem) { .figure { grid-template-columns: minmax(0, 3fr) minmax(0, 2fr); } }
+@media (min-width: 64rem) { .figure { grid-template-columns: minmax(0, 3fr) minmax(0, 2fr); } .figure.wide { grid-template-columns: minmax(0, 1fr); } }
 .scroll { overflow-x: auto; max-width: 100%; }
-.tall { max-height: 32rem; overflow-y: auto; }
+.tall { max-height: 22rem; overflow-y: auto; }
 svg.chart { display: block; width: 100%; height: auto; }
 svg text { fill: var(--fg); font-size: 13px; font-family: inherit; }
 svg .tick { text-anchor: end; fill: var(--muted); }
@@ -87,7 +91,7 @@ thead th { position: sticky; top: 0; background: var(--card); }
 tfoot th, tfoot td { font-weight: 600; border-bottom: 0; }
 .compact th, .compact td { padding: 0.1rem 0.3rem; }
 .screen-wrap { overflow-x: auto; max-width: 100%; }
-.screen { display: inline-block; background: #000000; padding: 0.6em 1ch; border-radius: 0.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, "Courier New", monospace; font-size: clamp(0.45rem, 1.95vw, 1rem); line-height: 1.2; }
+.screen { display: inline-block; background: #000000; padding: 0.6em 1ch; border-radius: 0.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, "Courier New", monospace; font-size: min(1rem, calc((100vw - 3rem) / 50)); line-height: 1.2; }
 .row { position: relative; display: block; width: 80ch; height: 1.2em; white-space: pre; }
 .cells { display: block; height: 1.2em; user-select: none; -webkit-user-select: none; }
 .cells span { display: inline-block; width: 1ch; height: 1.2em; overflow: hidden; vertical-align: top; text-align: center; }
@@ -141,7 +145,7 @@ footer { color: var(--muted); padding-bottom: 2rem; }
 {{#FIGURE}}<section id="{{ID}}" aria-labelledby="{{ID}}-heading">
 <h2 id="{{ID}}-heading">{{HEADING}}</h2>
 {{#NOTE}}<p>{{TEXT}}</p>
-{{/NOTE}}<div class="figure">
+{{/NOTE}}<div class="figure{{FIGURE_CLASS}}">
 {{#BARS}}<svg class="chart" viewBox="0 0 {{WIDTH}} {{HEIGHT}}" role="img" aria-label="{{TITLE}}">
 <title>{{TITLE}}</title>
 {{#GRID}}<line class="gridline" x1="{{X1}}" y1="{{Y}}" x2="{{X2}}" y2="{{Y}}"/><text class="tick" x="{{TEXT_X}}" y="{{TEXT_Y}}">{{VALUE}}</text>
@@ -283,7 +287,11 @@ struct Figure {
     set(d, "ID", id);
     set(d, "HEADING", heading);
     set(d, "TABLE_CLASS", "");
+    set(d, "FIGURE_CLASS", "");
   }
+
+  // The table below the chart rather than beside it.
+  void wide() { set(d, "FIGURE_CLASS", " wide"); }
 
   void note(std::string_view text) { set(d->AddSectionDictionary("NOTE"), "TEXT", text); }
 
@@ -426,6 +434,7 @@ void addHours(Dictionary* page, const Tallies& tallies) {
   f.note("Calls that began in each hour of the day, as the statistics log counts them.");
   f.bars("Bar chart of the calls in each hour of the day, 00 to 23", values);
   f.table("Calls by hour", {"Hour", "Calls"});
+  f.tableClass(" tall");
   for (const ChartValue& v : values) f.row(v.label + ":00", {count(v.value)});
   f.total("All hours", {count(total)});
 }
@@ -462,6 +471,7 @@ void addWeekdayHours(Dictionary* page, const ScanHistory& history) {
   heads.push_back("All");
   f.table("Calls by weekday and hour", heads);
   f.tableClass(" compact");
+  f.wide();
   for (std::size_t day = 0; day < 7; ++day) {
     std::vector<std::string> cells;
     std::int64_t total = 0;
