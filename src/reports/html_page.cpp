@@ -73,6 +73,7 @@ p { margin: 0.5rem 0; }
 .scroll { overflow-x: auto; max-width: 100%; }
 .tall { max-height: 22rem; overflow-y: auto; }
 svg.chart { display: block; width: 100%; height: auto; }
+.figure.wide svg.chart { max-width: 52rem; }
 svg text { fill: var(--fg); font-size: 13px; font-family: inherit; }
 svg .tick { text-anchor: end; fill: var(--muted); }
 svg .label { text-anchor: middle; }
@@ -464,7 +465,7 @@ void addWeekdayHours(Dictionary* page, const ScanHistory& history) {
     counts.emplace_back(history.byWeekdayHour[day].begin(), history.byWeekdayHour[day].end());
   }
   for (std::size_t h = 0; h < 24; ++h) hours.push_back(hourName(h));
-  f.note("Calls with a real date and an hour 00 to 23, by the weekday of their date and their hour; the darker, the more.");
+  f.note("Calls with a real date and an hour 00 to 23, by the weekday of their date and their hour; the stronger the colour, the more calls.");
   f.heat("Heat map of the calls by weekday, Sunday to Saturday, and hour, 00 to 23", days, hours, counts);
   std::vector<std::string> heads = {"Weekday"};
   heads.insert(heads.end(), hours.begin(), hours.end());
