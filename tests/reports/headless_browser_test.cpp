@@ -111,14 +111,16 @@ TEST_F(HeadlessBrowserTest, AQuietPageAsksForNothingButItselfAndSaysNothing) {
   EXPECT_EQ(browser_->evaluate("document.title"), "Quiet");
 }
 
-TEST_F(HeadlessBrowserTest, TakesUncaughtExceptionsAndFailedAssertionsForErrors) {
+TEST_F(HeadlessBrowserTest, TakesFailedAssertionsUncaughtExceptionsAndMissingFilesForErrors) {
   loadPage(
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Faults</title></head><body>"
       "<script>console.assert(1 === 2, 'one is not two');</script>"
-      "<script>throw new Error('thrown at load');</script></body></html>");
+      "<script>throw new Error('thrown at load');</script>"
+      "<img src=\"missing.png\" alt=\"\"></body></html>");
 
   const std::vector<std::string>& errors = browser_->consoleErrors();
-  for (const char* text : {"one is not two", "thrown at load"}) {
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  for (const char* text : {"one is not two", "thrown at load", "/missing.png"}) {
     EXPECT_TRUE(anyHolds(errors, text)) << text << " in " << ::testing::PrintToString(errors);
   }
 }
