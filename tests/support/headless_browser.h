@@ -141,7 +141,7 @@ class HeadlessBrowser {
     if (result.contains("exceptionDetails")) {
       throw std::runtime_error("evaluating " + expression + " threw: " + result["exceptionDetails"].dump());
     }
-    return result["result"].value("value", nlohmann::json());
+    return result.value("result", nlohmann::json::object()).value("value", nlohmann::json());
   }
 
   // The page as shown in a viewport of width x height CSS pixels, one
@@ -248,13 +248,16 @@ class HeadlessBrowser {
       // A network namespace of its own, where that can be had (as root),
       // holds nothing but a loopback that is down: nothing gets out.
       unshare(CLONE_NEWNET);
+      // Each descriptor is first moved out of the way of the others.
       const int in = fcntl(commands[0], F_DUPFD, 10);
       const int out = fcntl(replies[1], F_DUPFD, 10);
+      const int input = devNull >= 0 ? fcntl(devNull, F_DUPFD, 10) : -1;
+      const int output = logFd >= 0 ? fcntl(logFd, F_DUPFD, 10) : -1;
       if (in < 0 || out < 0 || dup2(in, 3) != 3 || dup2(out, 4) != 4) _exit(126);
-      if (devNull >= 0) dup2(devNull, 0);
-      if (logFd >= 0) {
-        dup2(logFd, 1);
-        dup2(logFd, 2);
+      if (input >= 0) dup2(input, 0);
+      if (output >= 0) {
+        dup2(output, 1);
+        dup2(output, 2);
       }
       close_range(5, ~0U, 0);
       execve(argv[0], argv.data(), envp.data());
@@ -341,23 +344,25 @@ class HeadlessBrowser {
       return;
     }
     const std::string method = message.value("method", "");
-    const nlohmann::json& params = message.contains("params") ? message["params"] : nlohmann::json::object();
+    const nlohmann::json none = nlohmann::json::object();
+    const nlohmann::json params = message.value("params", none);
     if (method == "Network.requestWillBeSent") {
-      requests_.push_back({params["request"].value("url", ""), params.value("type", "")});
+      requests_.push_back({params.value("request", none).value("url", ""), params.value("type", "")});
     } else if (method == "Runtime.consoleAPICalled") {
       const std::string type = params.value("type", "");
       if (type == "error" || type == "assert") consoleErrors_.push_back(consoleText(params));
     } else if (method == "Log.entryAdded") {
-      const nlohmann::json& entry = params["entry"];
+      const nlohmann::json entry = params.value("entry", none);
       if (entry.value("level", "") == "error") {
         std::string text = entry.value("text", "");
-        if (entry.contains("url")) text += " (" + entry["url"].get<std::string>() + ")";
+        if (entry.contains("url")) text += " (" + entry.value("url", "") + ")";
         consoleErrors_.push_back(text);
       }
     } else if (method == "Runtime.exceptionThrown") {
-      const nlohmann::json& details = params["exceptionDetails"];
-      if (details.contains("exception") && details["exception"].contains("description")) {
-        consoleErrors_.push_back(details["exception"]["description"].get<std::string>());
+      const nlohmann::json details = params.value("exceptionDetails", none);
+      const nlohmann::json exception = details.value("exception", none);
+      if (exception.contains("description")) {
+        consoleErrors_.push_back(exception.value("description", ""));
       } else {
         consoleErrors_.push_back(details.value("text", "uncaught exception"));
       }
