@@ -4,6 +4,7 @@
 // messages ended by NUL, commands into the browser's fd 3, replies and
 // events out of its fd 4), for the tests that load a page from file:// and
 // look at what it asked for, what it said on the console and what it shows.
+// What a page asks of the network is seen and stopped: nothing leaves.
 
 #include <fcntl.h>
 #include <poll.h>
