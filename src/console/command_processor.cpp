@@ -34,6 +34,14 @@ void message(Console& con, std::string_view text, std::string_view name = {}) {
   teletype(con, tty, "\r\n");
 }
 
+// Shows the next bytes of a file on the console; false once a CTRL-Z has
+// ended the file.
+bool showChunk(Console& con, TeletypeState& tty, std::string_view chunk) {
+  const std::size_t stop = chunk.find(kEndOfFile);
+  teletype(con, tty, chunk.substr(0, stop));
+  return stop == std::string_view::npos;
+}
+
 // Copies one file's bytes to the console as a console with an ANSI driver
 // shows them. Only regular files are read: a device or pipe configured as
 // a bulletin could block the run or never end.
@@ -63,10 +71,7 @@ void typeFile(Console& con, std::string_view configured) {
     ssize_t n = sys.read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string_view chunk(buffer, static_cast<std::size_t>(n));
-    std::size_t stop = chunk.find(kEndOfFile);
-    teletype(con, tty, chunk.substr(0, stop));
-    if (stop != std::string_view::npos) break;
+    if (!showChunk(con, tty, std::string_view(buffer, static_cast<std::size_t>(n)))) break;
   }
   sys.close(fd);
 }
@@ -91,6 +96,13 @@ void runShellCommand(Console& con, std::string_view command) {
   } else {
     message(con, "Bad command or file name");
   }
+  if (con.row == kRows) endLine(con);
+  ++con.version;
+}
+
+void typeBytes(Console& con, std::string_view bytes) {
+  TeletypeState tty;
+  showChunk(con, tty, bytes);
   if (con.row == kRows) endLine(con);
   ++con.version;
 }

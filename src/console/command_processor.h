@@ -15,4 +15,8 @@ namespace calloscn {
 // the latest.
 void runShellCommand(Console& con, std::string_view command);
 
+// Shows bytes as "TYPE" shows a file that holds them: a CTRL-Z ends them,
+// and a cursor left on row 25 is followed by a line end.
+void typeBytes(Console& con, std::string_view bytes);
+
 }  // namespace calloscn

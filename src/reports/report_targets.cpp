@@ -128,10 +128,12 @@ std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, 
 }
 
 std::optional<TargetClash> extraOutputOverOutput(const std::vector<RunFile>& reports,
-                                                 const std::vector<RunFile>& extras) {
+                                                 const std::vector<RunFile>& extras, bool reportsWritten) {
   if (extras.empty()) return std::nullopt;
   std::vector<std::pair<const RunFile*, Place>> written;
-  for (const RunFile& report : reports) written.emplace_back(&report, outputPlace(report.path));
+  if (reportsWritten) {
+    for (const RunFile& report : reports) written.emplace_back(&report, outputPlace(report.path));
+  }
   const std::size_t reportCount = written.size();
   for (const RunFile& extra : extras) {
     const Place place = outputPlace(extra.path);

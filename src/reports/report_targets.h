@@ -25,6 +25,7 @@ struct RunFile {
     plainBulletin,
     colourBulletin,
     jsonTallies,
+    htmlPage,      // the web page of --html
     plainPicture,  // a bulletin's picture of --png
     colourPicture,
   };
@@ -63,7 +64,8 @@ std::optional<TargetClash> outputOverInput(const std::vector<RunFile>& outputs, 
 // The two pictures of bulletins whose files have one name (in any letter
 // case) may share their file: the colour one replaces the plain one, as
 // the colour bulletin does when the bulletins are one file.
+// A run that writes no report (-n) holds the extras to each other alone.
 std::optional<TargetClash> extraOutputOverOutput(const std::vector<RunFile>& reports,
-                                                 const std::vector<RunFile>& extras);
+                                                 const std::vector<RunFile>& extras, bool reportsWritten = true);
 
 }  // namespace calloscn

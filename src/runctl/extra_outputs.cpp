@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "reports/bulletin_picture.h"
+#include "reports/html_page.h"
 #include "reports/tallies_json.h"
 #include "runctl/config.h"
 #include "system/run_error.h"
@@ -51,6 +52,7 @@ std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportS
     }
   }
   if (outputs.jsonPath) files.push_back({RunFile::Role::jsonTallies, *outputs.jsonPath, {}});
+  if (outputs.htmlPath) files.push_back({RunFile::Role::htmlPage, *outputs.htmlPath, {}});
   return files;
 }
 
@@ -72,11 +74,11 @@ void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vec
 // by the directory of --png, the JSON tallies by their file. The caller log
 // is not open yet; it is found at its path, as its reader will find it.
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
-                       RunProgress& progress) {
+                       RunProgress& progress, bool reportsWritten) {
   const std::vector<RunFile> extras = extraOutputFiles(outputs, reports);
   for (const RunFile& file : extras) {
-    const bool picture = file.role != RunFile::Role::jsonTallies;
-    progress.extraOption = picture ? "--png" : "--json";
+    const bool picture = file.role == RunFile::Role::plainPicture || file.role == RunFile::Role::colourPicture;
+    progress.extraOption = picture ? "--png" : file.role == RunFile::Role::htmlPage ? "--html" : "--json";
     progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
     TextWriter::checkPath(file.path);
   }
@@ -88,7 +90,7 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
   }
   inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
   refuseOutputsOverInputs(extras, inputs, progress);
-  if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras)) {
+  if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras, reportsWritten)) {
     progress.clash = std::move(clash);
     throw OutputsRefused{};
   }
@@ -103,7 +105,8 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
 }
 
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress) {
+                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts,
+                       const std::function<PageFacts()>& pageFacts, RunProgress& progress) {
   if (outputs.pictureDir) {
     progress.enter(RunStep::pictures, *outputs.pictureDir);
     writeBulletinPictures(*outputs.pictureDir, settings, figures, tallies);
@@ -115,6 +118,14 @@ void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settin
   if (outputs.jsonToStandardOutput) {
     progress.enter(RunStep::jsonTallies, "-");
     writeToStandardOutput(talliesJson(settings, tallies, jsonFacts()));
+  }
+  if (outputs.htmlPath) {
+    progress.enter(RunStep::htmlPage, *outputs.htmlPath);
+    writeHtmlPage(*outputs.htmlPath, settings, tallies, pageFacts());
+  }
+  if (outputs.htmlToStandardOutput) {
+    progress.enter(RunStep::htmlPage, "-");
+    writeToStandardOutput(htmlPage(settings, tallies, pageFacts()));
   }
 }
 

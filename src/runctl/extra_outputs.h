@@ -13,6 +13,7 @@
 #include "reports/bulletin_figures.h"
 #include "reports/report_settings.h"
 #include "reports/report_targets.h"
+#include "reports/html_page.h"
 #include "reports/tallies_json.h"
 #include "runctl/run_steps.h"
 #include "runctl/settings.h"
@@ -23,10 +24,16 @@ struct ExtraOutputs {
   std::optional<std::string> jsonPath;    // --json: the file of the JSON tallies
   std::optional<std::string> pictureDir;  // --png: the directory of the pictures
   bool jsonToStandardOutput = false;      // --json -: the JSON tallies on standard output, no file
+  std::optional<std::string> htmlPath;    // --html: the file of the web page
+  bool htmlToStandardOutput = false;      // --html -: the web page on standard output, no file
 
-  // Whether the scan must note what it sees: the JSON tallies tell of
-  // every speed and the span of the dates.
-  bool needObservations() const { return jsonPath.has_value() || jsonToStandardOutput; }
+  bool json() const { return jsonPath.has_value() || jsonToStandardOutput; }
+  bool html() const { return htmlPath.has_value() || htmlToStandardOutput; }
+  bool any() const { return json() || html() || pictureDir.has_value(); }
+  // Whether the scan must note what it sees and count the history: the
+  // JSON tallies and the web page tell of every speed, the span of the
+  // dates and the calls by day, weekday and hour, and node.
+  bool needObservations() const { return json() || html(); }
 };
 
 // The files that the outputs will replace, in the order they are written:
@@ -49,8 +56,9 @@ struct OutputsRefused {};
 // report or another output (progress.clash says which), then, with --png,
 // the picture library loaded: RunError 75 at picture_site::load when it
 // cannot be (progress.pictureLibraryFault says why).
+// Without the reports (-n), an output is not held to their paths.
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
-                       RunProgress& progress);
+                       RunProgress& progress, bool reportsWritten = true);
 
 // The caller log named by progress.logSources[source], as a file of the run.
 RunFile logFile(const RunProgress& progress, std::size_t source);
@@ -66,6 +74,7 @@ void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vec
 // progress is told of each, for the line that explains a run that ends
 // while one is written.
 void writeExtraOutputs(const ExtraOutputs& outputs, const ReportSettings& settings, const BulletinFigures& figures,
-                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts, RunProgress& progress);
+                       const Tallies& tallies, const std::function<RunFacts()>& jsonFacts,
+                       const std::function<PageFacts()>& pageFacts, RunProgress& progress);
 
 }  // namespace calloscn

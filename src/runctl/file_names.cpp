@@ -113,6 +113,7 @@ NamedReport reportInHand(const RunProgress& progress) {
     case RunStep::checkingOutputs: return {progress.extraPath, 0, progress.extraOption, true};
     case RunStep::pictures: return {progress.extraPath, 0, "--png", true};
     case RunStep::jsonTallies: return {progress.extraPath, 0, "--json", true};
+    case RunStep::htmlPage: return {progress.extraPath, 0, "--html", true};
     default: return {progress.settings->colourBulletinPath, kColourBulletinItem, "colour bulletin"};
   }
 }
@@ -132,6 +133,7 @@ std::string runFileName(const RunFile& file, const GlyphTable& glyphs) {
     case Role::plainBulletin: return fileName("the plain bulletin", file.path, kPlainBulletinItem, glyphs);
     case Role::colourBulletin: return fileName("the colour bulletin", file.path, kColourBulletinItem, glyphs);
     case Role::jsonTallies: return fileName("--json", file.path, 0, glyphs);
+    case Role::htmlPage: return fileName("--html", file.path, 0, glyphs);
     case Role::plainPicture:
     case Role::colourPicture: break;
   }

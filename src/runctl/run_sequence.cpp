@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +71,14 @@ void showBulletin(Console& con, Terminal& term, const std::string& path) {
   term.show(con);
 }
 
+// A bulletin that was not written (-n) is shown as it would have been.
+void showBulletinText(Console& con, Terminal& term, std::string_view text) {
+  term.show(con);
+  runShellCommand(con, "CLS");
+  typeBytes(con, text);
+  term.show(con);
+}
+
 // The scan's progress on the screen, and the log it reads in the run's
 // progress, for the line that a signal leaves.
 class ScanOnScreen final : public ScanListener {
@@ -95,15 +104,35 @@ struct Filtering {
   std::int64_t entriesRead = 0;
 };
 
+// The logs a line names: those read, or, when no log was read (an archive
+// of directories alone), the first as the run names it.
+std::vector<LogRead> logsNamed(const RunProgress& progress) {
+  if (!progress.logs.empty() || progress.logSources.empty()) return progress.logs;
+  const LogSource& first = progress.logSources.front();
+  return {LogRead{0, first.path, {}, first.standardInput}};
+}
+
+// The local time of the run, with its offset from UTC, as the web page
+// tells it: "2026-12-26 04:30:12 +0100".
+std::string localTimeText(std::time_t when) {
+  std::tm local{};
+  char text[64];
+  if (localtime_r(&when, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local) == 0) {
+    return {};
+  }
+  return text;
+}
+
 // Steps 3 to 11 of the run, under the armed trap. progress follows the
 // steps, for the line that explains a run that ends early.
 void runArmed(const Settings& settings, const RunOptions& options, Console& con, Terminal& term,
               RunProgress& progress, RunSummary* summary, Filtering& filtering) {
+  const std::time_t runStarted = std::time(nullptr);
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   // A mistaken --json or --png ends the run here, before the caller log is
   // read and before the screen is drawn.
-  checkExtraOutputs(options.outputs, settings, reports, progress);
+  checkExtraOutputs(options.outputs, settings, reports, progress, !options.noReports);
   showTitleScreen(con);
   term.show(con);
 
@@ -135,7 +164,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   progress.enter(RunStep::checkingReports);
   // Checked again now that the caller log is open: one replaced since the
   // outputs were checked may be the file of one of them.
-  std::vector<RunFile> outputs = reportFiles(reports);
+  std::vector<RunFile> outputs = options.noReports ? std::vector<RunFile>{} : reportFiles(reports);
   for (RunFile& extra : extraOutputFiles(options.outputs, reports)) outputs.push_back(std::move(extra));
   std::vector<RunInput> inputs;
   for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
@@ -144,24 +173,30 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
   refuseOutputsOverInputs(outputs, inputs, progress);
 
-  progress.enter(RunStep::statisticsLog);
-  writeStatisticsLog(reports, tallies);
-  progress.reportReplaced();
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
-  progress.enter(RunStep::plainBulletin);
-  writePlainBulletin(reports, figures, tallies);
-  progress.reportReplaced();
-  showBulletin(con, term, reports.plainBulletinPath);
-  term.pauseForKey(con, 1);
-  progress.enter(RunStep::colourBulletin);
-  writeColourBulletin(reports, figures, tallies);
-  progress.reportReplaced();
+  if (options.noReports) {
+    showBulletinText(con, term, plainBulletinText(reports, figures, tallies));
+    term.pauseForKey(con, 1);
+  } else {
+    progress.enter(RunStep::statisticsLog);
+    writeStatisticsLog(reports, tallies);
+    progress.reportReplaced();
+    progress.enter(RunStep::plainBulletin);
+    writePlainBulletin(reports, figures, tallies);
+    progress.reportReplaced();
+    showBulletin(con, term, reports.plainBulletinPath);
+    term.pauseForKey(con, 1);
+    progress.enter(RunStep::colourBulletin);
+    writeColourBulletin(reports, figures, tallies);
+    progress.reportReplaced();
+  }
   // The outputs asked for are written after the colour bulletin and before
   // it is shown, so that every file is in place when the final screen
   // appears and the screen is that of a run without them; a failure to
   // write one ends the run as the colour bulletin's own would.
-  writeExtraOutputs(options.outputs, reports, figures, tallies, [&] {
-    // Asked only with --json, which has the scan note what it sees.
+  // Asked only with --json or --html, which have the scan note what it
+  // sees.
+  const auto jsonFacts = [&] {
     RunFacts facts = jsonRunFacts(tallies, *seen);
     facts.window = jsonWindowOf(options);
     facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
@@ -169,8 +204,29 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     facts.outsideWindow = filtering.leftOut.outsideWindow;
     facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
-  }, progress);
-  showBulletin(con, term, reports.colourBulletinPath);
+  };
+  const auto pageFacts = [&] {
+    const RunFacts json = jsonFacts();
+    PageFacts facts;
+    facts.version = json.version;
+    facts.window = json.window;
+    facts.firstDate = json.firstDate;
+    facts.lastDate = json.lastDate;
+    facts.entriesRead = json.entriesRead;
+    facts.outsideWindow = json.outsideWindow;
+    facts.leftOutAsBad = json.leftOutAsBad;
+    facts.speedsSeen = json.speedsSeen;
+    for (const LogRead& read : logsNamed(progress)) facts.logsRead.push_back(read.name());
+    facts.runTime = localTimeText(runStarted);
+    facts.colourBulletin = colourBulletinText(reports, figures, tallies);
+    return facts;
+  };
+  writeExtraOutputs(options.outputs, reports, figures, tallies, jsonFacts, pageFacts, progress);
+  if (options.noReports) {
+    showBulletinText(con, term, colourBulletinText(reports, figures, tallies));
+  } else {
+    showBulletin(con, term, reports.colourBulletinPath);
+  }
 }
 
 // Output of the failure report goes where the console's output goes: to
@@ -269,17 +325,6 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
 
 }  // namespace
 
-namespace {
-
-// The logs a line names: those read, or, when no log was read (an archive
-// of directories alone), the first as the run names it.
-std::vector<LogRead> logsNamed(const RunProgress& progress) {
-  if (!progress.logs.empty() || progress.logSources.empty()) return progress.logs;
-  const LogSource& first = progress.logSources.front();
-  return {LogRead{0, first.path, {}, first.standardInput}};
-}
-
-}  // namespace
 
 // Of the options, runStatistics takes -v, which tells at the end what the
 // scan saw; the date window that the counts are kept to, whether bad

@@ -33,6 +33,7 @@ enum class RunStep {
   colourBulletin,   // writing the colour bulletin of item 5, then showing it
   pictures,         // writing the pictures of --png into extraPath
   jsonTallies,      // writing the JSON tallies of --json to extraPath
+  htmlPage,         // writing the web page of --html to extraPath
 };
 
 // What the run has done so far.

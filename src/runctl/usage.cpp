@@ -20,11 +20,12 @@
 namespace calloscn {
 
 std::string_view usageText() {
-  return "Usage: calloscn [-qv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
-         "                [--skip-bad] [--json=FILE] [--png=DIR] [--threads=N]\n"
+  return "Usage: calloscn [-nqv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
+         "                [--skip-bad] [--json=FILE] [--html=FILE] [--png=DIR]\n"
+         "                [--threads=N] [--wait=SECONDS]\n"
+         "       calloscn [-nqv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
+         "                [--json=FILE] [--html=FILE] [--png=DIR] [--threads=N]\n"
          "                [--wait=SECONDS]\n"
-         "       calloscn [-qv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
-         "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
          "       calloscn --help | --version\n"
          "\n"
          "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -42,6 +43,10 @@ std::string_view usageText() {
          "  -C DIR, --directory=DIR\n"
          "           change to DIR first and run there, as if started in it; each\n"
          "           further -C is taken from the one before\n"
+         "  -n, --no-reports\n"
+         "           replace neither CALLOSCN.LOG nor the bulletins, nor look at their\n"
+         "           paths: write only the files of --json, --html and --png (one is\n"
+         "           needed), and show the bulletins as they would have been written\n"
          "  -q, --quiet\n"
          "           write nothing to standard output, on a terminal too, and wait for\n"
          "           no key; the files, the exit status and the lines on standard\n"
@@ -84,6 +89,13 @@ std::string_view usageText() {
          "           (the layout is in the manual page); FILE is found from the board's\n"
          "           directory, as the bulletins' paths are; a FILE of - writes them\n"
          "           to standard output instead, for a tool such as jq, and implies -q\n"
+         "  --html=FILE\n"
+         "           also write the board's web page to FILE: one HTML file that shows\n"
+         "           the colour bulletin as callers see it, and the calls by hour,\n"
+         "           weekday, weekday and hour, speed, month and node, each as a chart\n"
+         "           and a table; FILE is found from the board's directory; a FILE of -\n"
+         "           writes the page to standard output instead and implies -q (not\n"
+         "           with --json -)\n"
          "  --png=DIR\n"
          "           also write a PNG picture of each bulletin into the directory DIR,\n"
          "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
@@ -115,11 +127,11 @@ std::string_view usageText() {
 namespace {
 
 // The options that only a long name gives, numbered past every letter.
-enum LongOnly : int { kDays = 256, kJson, kLog, kPng, kSince, kSkipBad, kThreads, kUntil, kVersion, kWait };
+enum LongOnly : int { kDays = 256, kHtml, kJson, kLog, kPng, kSince, kSkipBad, kThreads, kUntil, kVersion, kWait };
 
 // '+' stops the reading at the first argument that is no option, which is
 // then refused: the options are never taken from behind such an argument.
-constexpr char kShortOptions[] = "+C:hqv";
+constexpr char kShortOptions[] = "+C:hnqv";
 
 // In the order of their names, the order in which getopt_long lists the
 // options that an ambiguous abbreviation could mean.
@@ -127,8 +139,10 @@ const option kLongOptions[] = {
     {"days", required_argument, nullptr, kDays},
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
+    {"html", required_argument, nullptr, kHtml},
     {"json", required_argument, nullptr, kJson},
     {"log", required_argument, nullptr, kLog},
+    {"no-reports", no_argument, nullptr, 'n'},
     {"png", required_argument, nullptr, kPng},
     {"quiet", no_argument, nullptr, 'q'},
     {"since", required_argument, nullptr, kSince},
@@ -218,8 +232,19 @@ struct Reading {
           options.outputs.jsonPath = std::string(value);
         }
         break;
+      case kHtml:  // the last one given counts
+        options.outputs.htmlToStandardOutput = value == kStandardOutput;
+        options.outputs.htmlPath.reset();
+        if (!options.outputs.htmlToStandardOutput) {
+          wrong = nameWrong(writtenAs, "a file name", value);
+          options.outputs.htmlPath = std::string(value);
+        }
+        break;
       case kLog:
         takeLog(writtenAs, value);
+        break;
+      case 'n':
+        options.noReports = true;
         break;
       case kPng:
         wrong = nameWrong(writtenAs, "a directory", value);
@@ -297,6 +322,17 @@ struct Reading {
     return seconds.value_or(0);
   }
 
+  // Standard output holds one document at most; a run that replaces no
+  // report and writes no other output would do nothing at all.
+  void settleOutputs() {
+    const ExtraOutputs& outputs = options.outputs;
+    if (outputs.jsonToStandardOutput && outputs.htmlToStandardOutput) {
+      wrong = "options '--json -' and '--html -' cannot both write to standard output";
+    } else if (options.noReports && !outputs.any()) {
+      wrong = "option '--no-reports' needs an output to write: --json, --html or --png";
+    }
+  }
+
   // The window once every option is read: --days gives both ends, and
   // only alone, as the two ways of naming a window would contradict each
   // other; a window whose first day comes after its last holds nothing and
@@ -356,6 +392,7 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
   }
   if (r.wrong.empty() && r.asked != 0 && r.given > 1) r.wrong = "'" + r.askedAs + "' is answered only alone";
   if (r.wrong.empty() && r.asked == 0) r.settleWindow();
+  if (r.wrong.empty() && r.asked == 0) r.settleOutputs();
   if (!r.wrong.empty()) {
     std::fprintf(stderr, "calloscn: %s\n", r.wrong.c_str());
     std::fwrite(kHint.data(), 1, kHint.size(), stderr);
@@ -369,8 +406,8 @@ std::optional<int> handleArguments(int argc, char** argv, RunOptions& options) {
     std::printf("calloscn %.*s\n", static_cast<int>(kProgramVersion.size()), kProgramVersion.data());
     return 0;
   }
-  // JSON on standard output leaves no room for the screen.
-  if (r.options.outputs.jsonToStandardOutput) r.options.quiet = true;
+  // JSON or the page on standard output leaves no room for the screen.
+  if (r.options.outputs.jsonToStandardOutput || r.options.outputs.htmlToStandardOutput) r.options.quiet = true;
   options = std::move(r.options);
   return std::nullopt;
 }

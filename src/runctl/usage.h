@@ -32,7 +32,8 @@ struct RunOptions {
   bool skipBad = false;  // --skip-bad: an entry that would stop the run is left out and listed
   int threads = 0;       // --threads: at most this many scan the caller log; 0: as the processors allow
   int waitSeconds = 300;  // --wait: how long to wait for another run on the board to end; 0: not at all
-  bool quiet = false;     // -q, --quiet (and --json -): nothing on standard output, no key waited for
+  bool quiet = false;     // -q, --quiet (and --json -, --html -): nothing on standard output, no key waited for
+  bool noReports = false;  // -n, --no-reports: only the extra outputs are written, not the three reports
   // --log: the caller logs to read, in order, instead of item 2's; standard
   // input at most once, and then never read as the keyboard.
   std::vector<LogSource> logs;

@@ -226,11 +226,12 @@ namespace {
 
 // What --help prints.
 const std::string kUsage =
-    "Usage: calloscn [-qv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
-    "                [--skip-bad] [--json=FILE] [--png=DIR] [--threads=N]\n"
+    "Usage: calloscn [-nqv] [-C DIR] [--log=FILE]... [--since=DATE] [--until=DATE]\n"
+    "                [--skip-bad] [--json=FILE] [--html=FILE] [--png=DIR]\n"
+    "                [--threads=N] [--wait=SECONDS]\n"
+    "       calloscn [-nqv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
+    "                [--json=FILE] [--html=FILE] [--png=DIR] [--threads=N]\n"
     "                [--wait=SECONDS]\n"
-    "       calloscn [-qv] [-C DIR] [--log=FILE]... --days=N [--skip-bad]\n"
-    "                [--json=FILE] [--png=DIR] [--threads=N] [--wait=SECONDS]\n"
     "       calloscn --help | --version\n"
     "\n"
     "Caller statistics for a bulletin-board system. Run it in the board's directory,\n"
@@ -248,6 +249,10 @@ const std::string kUsage =
     "  -C DIR, --directory=DIR\n"
     "           change to DIR first and run there, as if started in it; each\n"
     "           further -C is taken from the one before\n"
+    "  -n, --no-reports\n"
+    "           replace neither CALLOSCN.LOG nor the bulletins, nor look at their\n"
+    "           paths: write only the files of --json, --html and --png (one is\n"
+    "           needed), and show the bulletins as they would have been written\n"
     "  -q, --quiet\n"
     "           write nothing to standard output, on a terminal too, and wait for\n"
     "           no key; the files, the exit status and the lines on standard\n"
@@ -290,6 +295,13 @@ const std::string kUsage =
     "           (the layout is in the manual page); FILE is found from the board's\n"
     "           directory, as the bulletins' paths are; a FILE of - writes them\n"
     "           to standard output instead, for a tool such as jq, and implies -q\n"
+    "  --html=FILE\n"
+    "           also write the board's web page to FILE: one HTML file that shows\n"
+    "           the colour bulletin as callers see it, and the calls by hour,\n"
+    "           weekday, weekday and hour, speed, month and node, each as a chart\n"
+    "           and a table; FILE is found from the board's directory; a FILE of -\n"
+    "           writes the page to standard output instead and implies -q (not\n"
+    "           with --json -)\n"
     "  --png=DIR\n"
     "           also write a PNG picture of each bulletin into the directory DIR,\n"
     "           which must exist, as a caller's 80-column ANSI screen shows it,\n"
@@ -352,9 +364,9 @@ TEST(ProgramTest, CommandLineArguments) {
       {{"--frobnicate"}, 2, "", refused("unrecognized option '--frobnicate'")},
       {{"--frob=1"}, 2, "", refused("unrecognized option '--frob=1'")},
       // An empty name abbreviates every option.
-      {{"--=x"}, 2, "", refused("option '--=x' is ambiguous; possibilities: '--days' '--directory' '--help' "
-                                "'--json' '--log' '--png' '--quiet' '--since' '--skip-bad' '--threads' '--until' "
-                                "'--verbose' '--version' '--wait'")},
+      {{"--=x"}, 2, "", refused("option '--=x' is ambiguous; possibilities: '--days' '--directory' '--help' '--html' "
+                                "'--json' '--log' '--no-reports' '--png' '--quiet' '--since' '--skip-bad' '--threads' "
+                                "'--until' '--verbose' '--version' '--wait'")},
       {{"--ver"}, 2, "", refused("option '--ver' is ambiguous; possibilities: '--verbose' '--version'")},
       {{"--d", "3"}, 2, "", refused("option '--d' is ambiguous; possibilities: '--days' '--directory'")},
       {{"--s", "2000-01-01"}, 2, "", refused("option '--s' is ambiguous; possibilities: '--since' '--skip-bad'")},
