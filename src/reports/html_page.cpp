@@ -33,6 +33,7 @@ namespace {
 // wider or narrower cannot move a column, and once as each row's plain
 // text, transparent, on top. The cells are what is seen; the text is what
 // is selected, copied and found, which a search could not do across cells.
+// On a phone the bulletin keeps a readable size and scrolls sideways.
 // A row is exactly one em high, as a PC's character cell is filled: the
 // box and block characters then meet the rows above and below them, where
 // a taller line left gaps in the frame and the bars.
@@ -95,7 +96,7 @@ thead th { position: sticky; top: 0; background: var(--card); }
 tfoot th, tfoot td { font-weight: 600; border-bottom: 0; }
 .compact th, .compact td { padding: 0.1rem 0.3rem; }
 .screen-wrap { overflow-x: auto; max-width: 100%; }
-.screen { display: inline-block; background: #000000; padding: 0.6em 1ch; border-radius: 0.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, "Courier New", monospace; font-size: min(1rem, calc((100vw - 3rem) / 50)); line-height: 1; }
+.screen { display: inline-block; background: #000000; padding: 0.6em 1ch; border-radius: 0.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, "Courier New", monospace; font-size: max(11px, min(1rem, calc((100vw - 3rem) / 50))); line-height: 1; }
 .row { position: relative; display: block; width: 80ch; height: 1em; white-space: pre; }
 .cells { display: block; height: 1em; user-select: none; -webkit-user-select: none; }
 .cells span { display: inline-block; width: 1ch; height: 1em; line-height: 1em; overflow: hidden; vertical-align: top; text-align: center; }

@@ -146,10 +146,15 @@ class HeadlessBrowser {
   }
 
   // The page as shown in a viewport of width x height CSS pixels, one
-  // device pixel each (a phone's viewport below 600 wide): PNG bytes.
-  std::string screenshot(unsigned width, unsigned height) {
+  // device pixel each (a phone's viewport below 600 wide): PNG bytes. With
+  // a selector, its first element is scrolled into view once the page is
+  // laid out at that size.
+  std::string screenshot(unsigned width, unsigned height, const std::string& scrolledTo = {}) {
     send("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", width < 600}}, sessionId_);
+    if (!scrolledTo.empty()) {
+      evaluate("document.querySelector(" + nlohmann::json(scrolledTo).dump() + ").scrollIntoView()");
+    }
     const nlohmann::json shot = send("Page.captureScreenshot", {{"format", "png"}}, sessionId_);
     return decodeBase64(shot["data"].get<std::string>());
   }
