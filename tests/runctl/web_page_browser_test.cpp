@@ -111,5 +111,21 @@ TEST_F(WebPageBrowserTest, PicturesOnAPhoneAndADesktopShowTheFrame) {
   }
 }
 
+// A board named like a script shows its name as those characters.
+TEST_F(WebPageBrowserTest, HostileBoardNameShowsAsText) {
+  ScratchDir hostile;
+  testing::Config config;
+  config.bbsName = "<script>alert(1)</script>";
+  hostile.write("CALLOSCN.CFG", config.text());
+  hostile.write("CALLERS.LOG", testing::logLine("ANNA", "09", "12-30-95", " 1", "  2400"));
+  const ProgramRun run = runProgram(hostile.path(), {"-q", "--html", "board.html"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  browser_->attachPage();
+  browser_->load("file://" + (hostile / "board.html"));
+  EXPECT_EQ(browser_->evaluate("document.scripts.length"), 0);
+  EXPECT_EQ(browser_->evaluate("document.querySelector('h1').textContent"), "<script>alert(1)</script>");
+  EXPECT_EQ(browser_->consoleErrors(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace calloscn
