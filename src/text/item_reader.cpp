@@ -335,6 +335,29 @@ ItemReader::ItemReader() : state_(std::make_unique<State>()) {}
 
 ItemReader::~ItemReader() { close(); }
 
+namespace {
+
+// What the file just opened on fd is, when taken says it may be read; else
+// fd is closed and the run error raised, with the system's reason for a
+// file that cannot be looked at.
+template <typename Taken>
+struct stat openedFile(int fd, Taken taken) {
+  const SysCalls& sys = sysCalls();
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0) {
+    const int error = errno;
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, reader_site::open, error);
+  }
+  if (!taken(st)) {
+    sys.close(fd);
+    throw RunError(kPathFileAccessError, reader_site::open);
+  }
+  return st;
+}
+
+}  // namespace
+
 void ItemReader::open(std::string_view path) {
   State& s = *state_;
   if (s.fd >= 0) throw RunError(kFileAlreadyOpen, reader_site::open);
@@ -356,16 +379,7 @@ void ItemReader::open(std::string_view path) {
   // terminal, such as a BBS machine's modem line, is never made the run's
   // own (O_NOCTTY) nor read. A file that cannot be looked at keeps the
   // system's reason.
-  struct stat st;
-  if (sys.fstat(fd, &st) != 0) {
-    const int error = errno;
-    sys.close(fd);
-    throw RunError(kPathFileAccessError, reader_site::open, error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    sys.close(fd);
-    throw RunError(kPathFileAccessError, reader_site::open);
-  }
+  const struct stat st = openedFile(fd, [](const struct stat& file) { return S_ISREG(file.st_mode); });
   s.adopt(fd, st);
 }
 
@@ -376,22 +390,13 @@ void ItemReader::open(std::string_view path) {
 void ItemReader::openStandardInput() {
   State& s = *state_;
   if (s.fd >= 0) throw RunError(kFileAlreadyOpen, reader_site::open);
-  const SysCalls& sys = sysCalls();
   const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {
     const int error = errno;
     throw RunError(runErrorFor(error, FileUse::reading), reader_site::open, error);
   }
-  struct stat st;
-  if (sys.fstat(fd, &st) != 0) {
-    const int error = errno;
-    sys.close(fd);
-    throw RunError(kPathFileAccessError, reader_site::open, error);
-  }
-  if (S_ISDIR(st.st_mode) || isatty(fd)) {
-    sys.close(fd);
-    throw RunError(kPathFileAccessError, reader_site::open);
-  }
+  const struct stat st =
+      openedFile(fd, [fd](const struct stat& file) { return !S_ISDIR(file.st_mode) && isatty(fd) != 1; });
   // A redirection that another reader has moved on in is read from where
   // it stands, as a pipe is.
   const bool fromStart = S_ISREG(st.st_mode) && lseek(fd, 0, SEEK_CUR) == 0;
