@@ -27,6 +27,9 @@ struct ExtraOutputs {
   // Whether the scan must note what it sees: the JSON tallies tell of
   // every speed and the span of the dates.
   bool needObservations() const { return jsonPath.has_value() || jsonToStandardOutput; }
+  // Whether the scan must count the board's history, which the JSON
+  // tallies tell too.
+  bool needHistory() const { return jsonPath.has_value() || jsonToStandardOutput; }
 };
 
 // The files that the outputs will replace, in the order they are written:

@@ -112,6 +112,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanObservations seenForOutputs;
   ScanObservations* const seen =
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
+  ScanHistory history;
   ScanSettings scan = settings.scanSettings();
   scan.logs = options.logs;
   scan.plan.threads = options.threads;
@@ -119,7 +120,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanOnScreen screen(con, term, progress);
   progress.callerLogs = scanCallerLog(scan, tallies, screen,
                                       {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut, nullptr,
-                                       &progress.logs, &progress.logInHand, &progress.decodeFault});
+                                       &progress.logs, &progress.logInHand, &progress.decodeFault,
+                                       options.outputs.needHistory() ? &history : nullptr});
   filtering.entriesRead = tallies.callersSeen;
   if (summary) {
     summary->logReadToEnd = true;
@@ -161,8 +163,9 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // appears and the screen is that of a run without them; a failure to
   // write one ends the run as the colour bulletin's own would.
   writeExtraOutputs(options.outputs, reports, figures, tallies, [&] {
-    // Asked only with --json, which has the scan note what it sees.
-    RunFacts facts = jsonRunFacts(tallies, *seen);
+    // Asked only with --json, once, which has the scan note what it sees
+    // and count the history.
+    RunFacts facts = jsonRunFacts(tallies, *seen, std::move(history));
     facts.window = jsonWindowOf(options);
     facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
     facts.skipped = jsonSkippedOf(filtering.leftOut, facts.logs ? &progress.logs : nullptr);
