@@ -39,14 +39,37 @@ void DayCounts::carry(int slot, std::int64_t calls) {
   }
 }
 
+void DayCounts::addCell(std::uint16_t& cell, int slot, std::uint16_t calls) {
+  const std::int64_t total = std::int64_t{cell} + calls;
+  cell = static_cast<std::uint16_t>(total & 0xFFFF);
+  if (total > 0xFFFF) carry(slot, total - (total & 0xFFFF));
+}
+
 void DayCounts::add(const DayCounts& later) {
-  for (std::size_t k = 0; k < later.size_; ++k) {
-    if (later.cells_[k] == 0) continue;
-    const int slot = later.first_ + static_cast<int>(k);
-    std::uint16_t& cell = cellOf(slot);
-    const std::int64_t total = std::int64_t{cell} + later.cells_[k];
-    cell = static_cast<std::uint16_t>(total & 0xFFFF);
-    if (total > 0xFFFF) carry(slot, total - (total & 0xFFFF));
+  if (later.size_ != 0) {
+    cellOf(later.first_);
+    cellOf(later.first_ + static_cast<int>(later.size_) - 1);
+    std::uint16_t* const to = cells_.get() + (later.first_ - first_);
+    const std::uint16_t* const from = later.cells_.get();
+    // The main thread adds up every part, each with thousands of days in a
+    // log dated at random: a block of cells at a time, in the processor's
+    // vectors, a block with a cell that wraps one cell at a time.
+    constexpr std::size_t kBlock = 32;
+    std::size_t k = 0;
+    for (; k + kBlock <= later.size_; k += kBlock) {
+      std::uint16_t sums[kBlock];
+      unsigned wrapped = 0;
+      for (std::size_t j = 0; j < kBlock; ++j) {
+        sums[j] = static_cast<std::uint16_t>(to[k + j] + from[k + j]);
+        wrapped |= sums[j] < to[k + j];
+      }
+      if (wrapped == 0) [[likely]] {
+        std::copy(sums, sums + kBlock, to + k);
+      } else {
+        for (std::size_t j = k; j < k + kBlock; ++j) addCell(to[j], later.first_ + static_cast<int>(j), from[j]);
+      }
+    }
+    for (; k < later.size_; ++k) addCell(to[k], later.first_ + static_cast<int>(k), from[k]);
   }
   for (const auto& [slot, calls] : later.carried_) carry(slot, calls);
 }

@@ -47,7 +47,6 @@ class DayCounts {
   // Adds every day with calls to byDay, then counts nothing.
   void handOver(std::map<CalendarDay, std::int64_t>& byDay);
 
-  bool empty() const { return size_ == 0 && carried_.empty(); }
   // The earliest and the latest day with calls; 0 when there is none.
   CalendarDay earliestDay() const;
   CalendarDay latestDay() const;
@@ -57,6 +56,7 @@ class DayCounts {
   // a log met in no order of its days widens them only a few times.
   [[gnu::noinline, gnu::cold]] void widen(int slot);
   [[gnu::noinline, gnu::cold]] void carry(int slot, std::int64_t calls);
+  void addCell(std::uint16_t& cell, int slot, std::uint16_t calls);
 
   [[gnu::always_inline]] std::uint16_t& cellOf(int slot) {
     auto k = static_cast<unsigned>(slot - first_);
