@@ -160,7 +160,11 @@ void scanStretchAs(std::string_view stretch, std::uint64_t stretchOffset, ScanIn
 // A run that counts the board's history has its own form of the rule,
 // which takes a filter as it comes; every other run has the forms below,
 // each apart from the history's, so that they are compiled as they would
-// be without it.
+// be without it: with the history's form beside them in one function, a
+// run on a 16 MiB log on one thread took 0.45 % more instructions by
+// default and 0.2 % more with --skip-bad (callgrind), the loops laid out
+// anew. The history costs a --json run on that log 7.5 % more
+// instructions in the scan.
 [[gnu::noinline]] void scanLogItemWithHistory(std::string_view item, const ItemReader& log, ScanInto& into) {
   scanLogItemAs<RuleForm::withHistory>(item, log, into);
 }
