@@ -70,7 +70,7 @@ class LogsScan {
         requests_(requests),
         sources_(sources),
         inHand_(inHand),
-        context_(settings, requests.observations, requests.filter, requests.leftOut),
+        context_(settings, requests.observations, requests.filter, requests.leftOut, requests.history),
         into_{context_, tallies, badOffsets_, atFault_},
         logs_(requests.logs ? *requests.logs : ownLogs_) {
     logs_.clear();
@@ -132,6 +132,7 @@ class LogsScan {
     }
     decoder_.reset();
     context_.handOverCounts();
+    context_.handOverHistory();
     listener_.ended(context_.progress, tallies_);
   }
 

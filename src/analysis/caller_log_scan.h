@@ -10,6 +10,7 @@
 #include "analysis/entry_filter.h"
 #include "analysis/log_source.h"
 #include "analysis/scan_fault.h"
+#include "analysis/scan_history.h"
 #include "analysis/scan_listener.h"
 #include "analysis/scan_observations.h"
 #include "analysis/scan_settings.h"
@@ -34,6 +35,7 @@ struct ScanRequests {
   std::vector<LogRead>* logs = nullptr;      // each log read, as its reading begins
   std::size_t* sourceInHand = nullptr;       // the log being opened or read, of settings' logs
   LogDecodeFault* decodeFault = nullptr;     // what a log that could not be decoded ended on
+  ScanHistory* history = nullptr;            // the board's history, counted with observations only
 };
 
 // The logs to read: settings.logs, or the one of item 2.

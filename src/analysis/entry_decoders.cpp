@@ -98,9 +98,14 @@ void ItemEntry::readDate() {
 }
 
 CalendarDay ItemEntry::calendarDay() const {
-  if (p_ + kYear.offset + kYear.length > item_.size()) return 0;
-  return dayOfDatePieces(plainPairAt(item_, p_ + kMonth.offset), plainPairAt(item_, p_ + kDay.offset),
-                         plainPairAt(item_, p_ + kYear.offset));
+  const DatePieces date = datePieces();
+  return dayOfDatePieces(date.month, date.day, date.yearPiece);
+}
+
+DatePieces ItemEntry::datePieces() const {
+  if (p_ + kYear.offset + kYear.length > item_.size()) return {-1, -1, -1};
+  return {plainPairAt(item_, p_ + kMonth.offset), plainPairAt(item_, p_ + kDay.offset),
+          plainPairAt(item_, p_ + kYear.offset)};
 }
 
 int ItemEntry::weekdayIndex() {

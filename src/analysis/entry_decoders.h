@@ -20,6 +20,15 @@
 
 namespace calloscn {
 
+// An entry's date pieces, each read as blanks and digits: -1 for any other
+// piece, and for every piece of an entry whose item does not hold them
+// whole. The day they name is dayOfDatePieces'.
+struct DatePieces {
+  int month;
+  int day;
+  int yearPiece;
+};
+
 // The characters of item from 0-based position pos, at most length of them;
 // fewer, or none, where the item ends first.
 inline std::string_view pieceOf(std::string_view item, std::size_t pos, std::size_t length) {
@@ -67,6 +76,7 @@ class ItemEntry {
   // and digits is not read by the number rule, as its errors would end a
   // run that without -v or a window goes on.
   CalendarDay calendarDay() const;
+  DatePieces datePieces() const;
   // The weekday counter of a date readDate read, -1 for a weekday name
   // that the formula does not give.
   int weekdayIndex();
@@ -146,6 +156,7 @@ class PlainEntry {
   CalendarDay calendarDay() const {
     return dayOfDatePieces(record.plainMonth, record.plainDay, record.plainYearPiece);
   }
+  DatePieces datePieces() const { return {record.plainMonth, record.plainDay, record.plainYearPiece}; }
   int weekdayIndex() const { return weekdayOfPlainDate(record.plainMonth, record.plainDay, record.plainYearPiece); }
 
   CallRecord& record;

@@ -3,7 +3,7 @@
 // (analysis/entry_decoders.h): countEntry reads the fields in the order the
 // rule needs them and counts the entry, or stops the run on it. In that
 // order: the hour, the node check, the speed, the date check of an entry
-// that a slot counts, the window, the counts.
+// that a slot counts, the window, the counts, the history.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +49,11 @@ inline void countAcceptedCall(const CallRecord& record, int dayIndex, ScanContex
 // What the caller of countEntry knows of the context, so that the compiler
 // lays each form out without the work it does not need.
 enum class RuleForm {
-  any,         // the context as it comes (the general decoder's entries)
-  countsOnly,  // neither observations nor a filter
-  noting,      // observations, no filter (-v, --json)
-  filtered,    // a filter, observations or not (a window, --skip-bad)
+  any,          // the context as it comes, without a history (the general decoder's entries)
+  countsOnly,   // neither observations nor a filter
+  noting,       // observations, no filter (-v)
+  filtered,     // a filter, observations or not (a window, --skip-bad)
+  withHistory,  // observations and a history, a filter or not (--json)
 };
 
 // Counts the entry that decoder reads into tallies, or throws EntryStop or
@@ -62,10 +63,10 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
 [[gnu::always_inline]] inline bool countEntry(Decoder& decoder, ScanContext& context, Tallies& tallies) {
   CallRecord& record = decoder.record;
   constexpr bool kMayNote = kForm != RuleForm::countsOnly;
-  constexpr bool kMayFilter = kForm == RuleForm::any || kForm == RuleForm::filtered;
+  constexpr bool kMayFilter = kForm == RuleForm::any || kForm == RuleForm::filtered || kForm == RuleForm::withHistory;
   const EntryFilter* const filter = kMayFilter ? context.filter : nullptr;
   ScanObservations* const seen = kMayNote ? context.observations : nullptr;
-  if (kForm == RuleForm::noting && !seen) __builtin_unreachable();
+  if ((kForm == RuleForm::noting || kForm == RuleForm::withHistory) && !seen) __builtin_unreachable();
   if (kForm == RuleForm::filtered && !filter) __builtin_unreachable();
 
   // Every entry is seen (row 10).
@@ -101,7 +102,10 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
   }
 
   // With a window, an entry dated outside it is counted by nothing more.
-  // With observations, the entry's day is noted, and then its speed.
+  // With observations, the entry's day is noted, and then its speed;
+  // without a filter, the history counts every entry noted, and so the
+  // span of their days is noted from it once the scan is done
+  // (ScanContext::handOverHistory).
   if constexpr (kMayFilter) {
     if (filter) {
       const bool windowed = filter->windowed();
@@ -112,7 +116,7 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
         return true;
       }
       if (hourCounted) ++tallies.callsByHour[static_cast<std::size_t>(record.hour)];
-    } else if (seen) {
+    } else if (kForm != RuleForm::withHistory && seen) {
       seen->noteDay(decoder.calendarDay());
     }
   } else if constexpr (kMayNote) {
@@ -131,6 +135,13 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
         seen->noteSpeed(record.baud, 1);
       }
     }
+  }
+
+  // The history counts what the speeds seen count: every entry that got
+  // this far, whatever its speed.
+  if constexpr (kForm == RuleForm::withHistory) {
+    const auto date = decoder.datePieces();
+    context.historyCounter.count(date.month, date.day, date.yearPiece, record.hour, record.node);
   }
   return true;
 }

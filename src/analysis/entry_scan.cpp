@@ -78,14 +78,14 @@ inline std::string_view entryAt(std::string_view rest) {
 }
 
 // An entry that PlainEntry does not take, by the general decoder: out of
-// the way of the usual entry's loop.
-template <typename OffsetOf>
+// the way of the usual entry's loop. kForm: any, or withHistory.
+template <RuleForm kForm, typename OffsetOf>
 [[gnu::noinline]] void scanItemEntry(std::string_view item, std::size_t p, ScanInto& into, OffsetOf offsetOf) {
   CallRecord record{};
   ItemEntry decoder(item, p, into.context, record);
   bool counted;
   try {
-    counted = countEntry(decoder, into.context, into.tallies);
+    counted = countEntry<kForm>(decoder, into.context, into.tallies);
   } catch (...) {
     noteEntryAtFault(into, item, p, offsetOf(item.data() + p));
     throw;
@@ -116,7 +116,7 @@ inline void scanEntry(std::string_view item, std::size_t p, ScanInto& into, Offs
       return;
     }
   }
-  scanItemEntry(item, p, into, offsetOf);
+  scanItemEntry<kForm == RuleForm::withHistory ? RuleForm::withHistory : RuleForm::any>(item, p, into, offsetOf);
 }
 
 }  // namespace
@@ -124,7 +124,8 @@ inline void scanEntry(std::string_view item, std::size_t p, ScanInto& into, Offs
 CallRecord processEntry(std::string_view item, std::size_t p, ScanContext& context, Tallies& tallies) {
   CallRecord record{};
   ItemEntry decoder(item, p, context, record);
-  record.leftOut = !countEntry(decoder, context, tallies);
+  record.leftOut = !(context.history ? countEntry<RuleForm::withHistory>(decoder, context, tallies)
+                                     : countEntry(decoder, context, tallies));
   return record;
 }
 
@@ -134,14 +135,15 @@ void scanItem(std::string_view item, ScanContext& context, Tallies& tallies) {
   }
 }
 
-void scanLogItem(std::string_view item, const ItemReader& log, ScanInto& into) {
+namespace {
+
+template <RuleForm kForm>
+void scanLogItemAs(std::string_view item, const ItemReader& log, ScanInto& into) {
   const auto offsetOf = [&log](const char* at) { return log.offsetOf(at); };
   for (std::size_t p = findMarker(item, 0); p != std::string_view::npos; p = findMarker(item, p + kMarker.size())) {
-    scanEntry<RuleForm::any>(item, p, into, offsetOf);
+    scanEntry<kForm>(item, p, into, offsetOf);
   }
 }
-
-namespace {
 
 template <RuleForm kForm>
 void scanStretchAs(std::string_view stretch, std::uint64_t stretchOffset, ScanInto& into) {
@@ -155,9 +157,28 @@ void scanStretchAs(std::string_view stretch, std::uint64_t stretchOffset, ScanIn
   }
 }
 
-}  // namespace
+// A run that counts the board's history has its own form of the rule,
+// which takes a filter as it comes; every other run has the forms below,
+// each apart from the history's, so that they are compiled as they would
+// be without it: with the history's form beside them in one function, a
+// run on a 16 MiB log on one thread took 0.45 % more instructions by
+// default and 0.2 % more with --skip-bad (callgrind), the loops laid out
+// anew. The history costs a --json run on that log 7.5 % more
+// instructions in the scan.
+[[gnu::noinline]] void scanLogItemWithHistory(std::string_view item, const ItemReader& log, ScanInto& into) {
+  scanLogItemAs<RuleForm::withHistory>(item, log, into);
+}
 
-void scanStretch(std::string_view stretch, std::uint64_t stretchOffset, ScanInto& into) {
+[[gnu::noinline]] void scanStretchWithHistory(std::string_view stretch, std::uint64_t stretchOffset, ScanInto& into) {
+  scanStretchAs<RuleForm::withHistory>(stretch, stretchOffset, into);
+}
+
+[[gnu::noinline]] void scanLogItemWithoutHistory(std::string_view item, const ItemReader& log, ScanInto& into) {
+  scanLogItemAs<RuleForm::any>(item, log, into);
+}
+
+[[gnu::noinline]] void scanStretchWithoutHistory(std::string_view stretch, std::uint64_t stretchOffset,
+                                                 ScanInto& into) {
   // A form for each kind of run. With one form for all, deciding at run
   // time for every entry, a run on a 16 MiB log on one thread took 6.6 %
   // more instructions by default, 11 % more with -v, 3.5 % more with
@@ -169,6 +190,24 @@ void scanStretch(std::string_view stretch, std::uint64_t stretchOffset, ScanInto
     scanStretchAs<RuleForm::noting>(stretch, stretchOffset, into);
   } else {
     scanStretchAs<RuleForm::countsOnly>(stretch, stretchOffset, into);
+  }
+}
+
+}  // namespace
+
+void scanLogItem(std::string_view item, const ItemReader& log, ScanInto& into) {
+  if (into.context.history) {
+    scanLogItemWithHistory(item, log, into);
+  } else {
+    scanLogItemWithoutHistory(item, log, into);
+  }
+}
+
+void scanStretch(std::string_view stretch, std::uint64_t stretchOffset, ScanInto& into) {
+  if (into.context.history) {
+    scanStretchWithHistory(stretch, stretchOffset, into);
+  } else {
+    scanStretchWithoutHistory(stretch, stretchOffset, into);
   }
 }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/day_counts.h"
 #include "analysis/log_reading.h"
 #include "analysis/ordered_work.h"
+#include "analysis/scan_history.h"
 #include "text/stretch_reader.h"
 #include "system/usable_cores.h"
 
@@ -45,6 +47,8 @@ struct PartResult {
   Tallies tallies;
   ProgressDisplay progress;
   ScanObservations seen;
+  ScanHistory history;  // but the days, which the day counts hold
+  DayCounts days;
   LeftOutEntries leftOut;
   std::vector<std::uint64_t> badOffsets;
   std::exception_ptr failure;  // the stop or run error the part ended on
@@ -79,7 +83,7 @@ PartResult scanPart(const ScanContext& whole, int fd, std::uint64_t partBytes, s
   const bool keepingBad = !badListFull.load(std::memory_order_acquire);
   part.leftOut.keptAtMost = keepingBad ? static_cast<std::size_t>(kBadEntriesPerPart) : 0;
   ScanContext context(whole.settings, whole.observations ? &part.seen : nullptr, whole.filter,
-                      whole.filter ? &part.leftOut : nullptr);
+                      whole.filter ? &part.leftOut : nullptr, whole.history ? &part.history : nullptr);
   StretchReader reader(fd, part.begin, part.end);
   ScanInto into{context, part.tallies, part.badOffsets, part.atFault};
   try {
@@ -98,6 +102,7 @@ PartResult scanPart(const ScanContext& whole, int fd, std::uint64_t partBytes, s
     part.failure = std::current_exception();
   }
   context.handOverCounts();
+  part.days = context.historyCounter.takeDays();
   part.progress = context.progress;
   part.scanned = true;
   return part;
@@ -109,6 +114,7 @@ void addPart(ScanInto& into, PartResult& part) {
   into.tallies += part.tallies;
   into.context.progress.append(part.progress);
   if (into.context.observations) into.context.observations->add(part.seen);
+  if (into.context.history) into.context.historyCounter.add(part.history, part.days);
   if (LeftOutEntries* const leftOut = into.context.leftOut) {
     leftOut->outsideWindow += part.leftOut.outsideWindow;
     leftOut->badEntries += part.leftOut.badEntries;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "text/cp437.h"
+#include "reports/history_json.h"
 #include "reports/report_file.h"
 
 // The file serves the operator's own tools (web pages, graphs, monthly
@@ -146,6 +147,15 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
   }
   json["skipped"] = std::move(skipped);
   json["skipped_total"] = facts.leftOutAsBad;
+
+  // Every text is UTF-8 by now; a name that would not be is written with
+  // U+FFFD rather than not at all. The history's members follow, then the
+  // logs, each at the indent of a member: as a value of its own the logs
+  // are printed a level further in.
+  constexpr auto kReplace = Json::error_handler_t::replace;
+  std::string text = json.dump(2, ' ', false, kReplace);
+  text.resize(text.size() - 2);  // the object's closing "\n}"
+  appendHistoryMembers(text, facts.history);
   if (facts.logs) {
     Json logs = Json::array();
     for (const JsonLog& log : *facts.logs) {
@@ -155,12 +165,14 @@ std::string talliesJson(const ReportSettings& settings, const Tallies& tallies, 
       if (log.archiveNotOpened) item["archive_not_opened"] = true;
       logs.push_back(std::move(item));
     }
-    json["logs"] = std::move(logs);
+    text += ",\n  \"logs\": ";
+    for (const char c : logs.dump(2, ' ', false, kReplace)) {
+      text += c;
+      if (c == '\n') text += "  ";
+    }
   }
-
-  // Every text is UTF-8 by now; a name that would not be is written with
-  // U+FFFD rather than not at all.
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  text += "\n}\n";
+  return text;
 }
 
 void writeTalliesJson(std::string_view path, const ReportSettings& settings, const Tallies& tallies,

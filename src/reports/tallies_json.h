@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/scan_history.h"
 #include "analysis/tallies.h"
 #include "reports/report_settings.h"
 
@@ -77,6 +78,9 @@ struct RunFacts {
   std::vector<JsonSkippedEntry> skipped;     // in the order of the log, the first kKeptBadEntries at most
   std::int64_t outsideWindow = 0;            // of the entries read, those dated outside the window
   std::int64_t leftOutAsBad = 0;             // of the entries read, those left out as bad: all, listed or not
+  // The entries that the speeds seen count, by day (and so by month), by
+  // weekday and hour and by node; byNode holds every node 1 ... item 3.
+  ScanHistory history;
   // The logs read, in order, for a run that names its logs (--log) or reads
   // one compressed or archived; nothing for the one plain log of item 2.
   std::optional<std::vector<JsonLog>> logs;

@@ -34,6 +34,9 @@ struct ExtraOutputs {
   // JSON tallies and the web page tell of every speed, the span of the
   // dates and the calls by day, weekday and hour, and node.
   bool needObservations() const { return json() || html(); }
+  // Whether the scan must count the board's history, which the JSON
+  // tallies and the web page tell.
+  bool needHistory() const { return json() || html(); }
 };
 
 // The files that the outputs will replace, in the order they are written:

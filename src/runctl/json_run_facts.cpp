@@ -1,5 +1,7 @@
 #include "runctl/json_run_facts.h"
 
+#include <utility>
+
 #include "runctl/usage.h"
 
 namespace calloscn {
@@ -13,7 +15,7 @@ std::optional<JsonDate> jsonDate(CalendarDay day) {
 
 }  // namespace
 
-RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen) {
+RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen, ScanHistory history) {
   RunFacts facts;
   facts.version = std::string(kProgramVersion);
   // Every speed met, counted by a slot or not, each entry once under the
@@ -23,6 +25,7 @@ RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen) {
   facts.entriesRead = tallies.callersSeen;
   facts.firstDate = jsonDate(seen.earliestDay);
   facts.lastDate = jsonDate(seen.latestDay);
+  facts.history = std::move(history);
   return facts;
 }
 

@@ -2,6 +2,7 @@
 // What the JSON tallies tell of a run beyond the counts, gathered from what
 // the scan saw of the caller log.
 
+#include "analysis/scan_history.h"
 #include "analysis/scan_observations.h"
 #include "analysis/tallies.h"
 #include "reports/tallies_json.h"
@@ -9,8 +10,9 @@
 namespace calloscn {
 
 // The run's facts for the JSON tallies: the program's version, every speed
-// met, the entries read, and the earliest and the latest real date among
-// them. The window and the entries left out are the filter's (filter_facts.h).
-RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen);
+// met, the entries read, the earliest and the latest real date among them,
+// and the board's history. The window and the entries left out are the
+// filter's (filter_facts.h).
+RunFacts jsonRunFacts(const Tallies& tallies, const ScanObservations& seen, ScanHistory history);
 
 }  // namespace calloscn

@@ -141,6 +141,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanObservations seenForOutputs;
   ScanObservations* const seen =
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
+  ScanHistory history;
   ScanSettings scan = settings.scanSettings();
   scan.logs = options.logs;
   scan.plan.threads = options.threads;
@@ -148,7 +149,8 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanOnScreen screen(con, term, progress);
   progress.callerLogs = scanCallerLog(scan, tallies, screen,
                                       {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut, nullptr,
-                                       &progress.logs, &progress.logInHand, &progress.decodeFault});
+                                       &progress.logs, &progress.logInHand, &progress.decodeFault,
+                                       options.outputs.needHistory() ? &history : nullptr});
   filtering.entriesRead = tallies.callersSeen;
   if (summary) {
     summary->logReadToEnd = true;
@@ -197,7 +199,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // Asked only with --json or --html, which have the scan note what it
   // sees.
   const auto jsonFacts = [&] {
-    RunFacts facts = jsonRunFacts(tallies, *seen);
+    RunFacts facts = jsonRunFacts(tallies, *seen, history);
     facts.window = jsonWindowOf(options);
     facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
     facts.skipped = jsonSkippedOf(filtering.leftOut, facts.logs ? &progress.logs : nullptr);
@@ -218,6 +220,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     facts.speedsSeen = json.speedsSeen;
     for (const LogRead& read : logsNamed(progress)) facts.logsRead.push_back(read.name());
     facts.runTime = localTimeText(runStarted);
+    facts.history = history;
     facts.colourBulletin = colourBulletinText(reports, figures, tallies);
     return facts;
   };

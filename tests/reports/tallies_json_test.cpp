@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ TEST(TalliesJson, MembersComeInTheDocumentedOrder) {
   const std::vector<std::string> expected = {"format",         "version",       "board",         "window",
                                              "first_date",     "last_date",     "entries",       "calls_by_hour",
                                              "calls_by_weekday", "calls_by_slot", "speeds_seen", "skipped",
-                                             "skipped_total"};
+                                             "skipped_total", "calls_by_month", "calls_by_day",
+                                             "calls_without_real_day", "calls_by_weekday_hour", "calls_by_node",
+                                             "calls_by_node_below_1"};
   EXPECT_EQ(keysOf(talliesJson(exampleSettings(), exampleTallies(), exampleFacts())), expected);
   const std::string text = talliesJson(exampleSettings(), exampleTallies(), exampleFacts());
   EXPECT_NE(text.find("\"entries\": {\n    \"read\": 140,\n    \"counted_by_hour\": 152,\n    \"accepted\": 132,\n"
@@ -91,6 +94,13 @@ TEST(TalliesJson, MembersComeInTheDocumentedOrder) {
 TEST(TalliesJson, EmptyBoardIsThisExactText) {
   RunFacts facts;
   facts.version = "1.0.0";
+  // Seven rows of 24 zeros, each value on a line of its own.
+  std::string zeroWeekdays;
+  for (int d = 0; d < 7; ++d) {
+    zeroWeekdays += "    [\n";
+    for (int h = 0; h < 24; ++h) zeroWeekdays += h < 23 ? "      0,\n" : "      0\n";
+    zeroWeekdays += d < 6 ? "    ],\n" : "    ]\n";
+  }
   const std::string expected =
       "{\n"
       "  \"format\": 1,\n"
@@ -117,7 +127,15 @@ TEST(TalliesJson, EmptyBoardIsThisExactText) {
       "  \"calls_by_slot\": [],\n"
       "  \"speeds_seen\": [],\n"
       "  \"skipped\": [],\n"
-      "  \"skipped_total\": 0\n"
+      "  \"skipped_total\": 0,\n"
+      "  \"calls_by_month\": [],\n"
+      "  \"calls_by_day\": [],\n"
+      "  \"calls_without_real_day\": 0,\n"
+      "  \"calls_by_weekday_hour\": [\n" +
+      zeroWeekdays +
+      "  ],\n"
+      "  \"calls_by_node\": [],\n"
+      "  \"calls_by_node_below_1\": 0\n"
       "}\n";
   EXPECT_EQ(talliesJson(ReportSettings{}, Tallies{}, facts), expected);
 }
@@ -263,7 +281,7 @@ TEST(TalliesJson, SkippedEntriesWithLineNumbersAndUtf8Text) {
   EXPECT_EQ(j["entries"]["outside_window"], 6);
   EXPECT_EQ(j["entries"]["left_out_as_bad"], 10004);
   EXPECT_NE(text.find("{\n      \"line\": 57,\n      \"reason\": \"node\",\n      \"text\": \"LONG LINE\",\n"
-                      "      \"cut\": true\n    }\n  ],\n  \"skipped_total\": 10004\n}\n"),
+                      "      \"cut\": true\n    }\n  ],\n  \"skipped_total\": 10004,\n  \"calls_by_month\": []"),
             std::string::npos)
       << text;
 }
@@ -272,6 +290,65 @@ TEST(TalliesJson, SkippedEntriesWithLineNumbersAndUtf8Text) {
 // a failure leaves the old one as it was.
 
 const std::string kOldTallies = "{\"format\": 1, \"board\": \"last week\"}\n";
+
+// A history across the turn of the year 2000: the months between the
+// first and the last with calls are written with 0, the days only where
+// there were calls; the logs, when listed, stay the last member; and the
+// members the program writes itself are laid out as the JSON library lays
+// out the rest, byte for byte.
+TEST(TalliesJson, HistoryByMonthDayWeekdayHourAndNode) {
+  RunFacts facts = exampleFacts();
+  facts.history.byDay = {{19991130, 2}, {20000229, 1}, {20000301, 4}};
+  facts.history.noRealDay = 3;
+  facts.history.byWeekdayHour[2][23] = 2;  // Tuesday 30 November 1999, 23:00
+  facts.history.byWeekdayHour[3][0] = 5;   // Wednesday 1 March 2000, 0:00 ...
+  facts.history.byWeekdayHour[2][7] = 1;   // ... and Tuesday 29 February, 7:00
+  facts.history.byNode = {5, 0, 7};
+  facts.history.nodeBelowOne = 2;
+  struct LogsCase {
+    const char* what;
+    std::optional<std::vector<JsonLog>> logs;
+    std::string last;  // the last member
+  };
+  const std::vector<LogsCase> cases = {
+      {"one plain log", std::nullopt, "calls_by_node_below_1"},
+      {"logs listed", std::vector<JsonLog>{{"A.LOG", "", 17, false}, {"OLD.ZIP", "B.LOG", 3, false}}, "logs"},
+  };
+  for (const LogsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    facts.logs = c.logs;
+    const std::string text = talliesJson(exampleSettings(), exampleTallies(), facts);
+    // Read keeping the members' order, which the expected values give too.
+    using ordered = nlohmann::ordered_json;
+    const ordered j = ordered::parse(text);
+    EXPECT_EQ(text, j.dump(2) + "\n");
+    EXPECT_EQ(keysOf(text).back(), c.last);
+    EXPECT_EQ(j["calls_by_month"], ordered::parse(R"([
+      {"month": "1999-11", "calls": 2},
+      {"month": "1999-12", "calls": 0},
+      {"month": "2000-01", "calls": 0},
+      {"month": "2000-02", "calls": 1},
+      {"month": "2000-03", "calls": 4}])"));
+    EXPECT_EQ(j["calls_by_day"], ordered::parse(R"([
+      {"day": "1999-11-30", "calls": 2},
+      {"day": "2000-02-29", "calls": 1},
+      {"day": "2000-03-01", "calls": 4}])"));
+    EXPECT_EQ(j["calls_without_real_day"], 3);
+    ordered weekdays = ordered::array();
+    for (int d = 0; d < 7; ++d) weekdays.push_back(ordered(std::vector<int>(24, 0)));
+    weekdays[2][23] = 2;
+    weekdays[3][0] = 5;
+    weekdays[2][7] = 1;
+    EXPECT_EQ(j["calls_by_weekday_hour"], weekdays);
+    EXPECT_EQ(j["calls_by_node"],
+              ordered::parse(R"([{"node": 1, "calls": 5}, {"node": 2, "calls": 0}, {"node": 3, "calls": 7}])"));
+    EXPECT_EQ(j["calls_by_node_below_1"], 2);
+    if (c.logs) {
+      EXPECT_EQ(j["logs"], ordered::parse(R"([{"file": "A.LOG", "entries_read": 17},
+                                           {"file": "OLD.ZIP", "member": "B.LOG", "entries_read": 3}])"));
+    }
+  }
+}
 
 TEST(TalliesJsonFile, ReplacesTheOldFile) {
   ScratchDirectory scratch("tallies_json");
