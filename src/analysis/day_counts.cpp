@@ -74,12 +74,20 @@ void DayCounts::add(const DayCounts& later) {
   for (const auto& [slot, calls] : later.carried_) carry(slot, calls);
 }
 
-void DayCounts::handOver(std::map<CalendarDay, std::int64_t>& byDay) {
-  // The slots come in the order of their days: each goes in at the end.
+void DayCounts::handOver(DayCalls& byDay) {
+  // The slots come in the order of their days: into days that byDay does
+  // not hold yet, each goes in at the end.
+  const bool appending = byDay.empty();
   for (std::size_t k = 0; k < size_; ++k) {
-    if (cells_[k] != 0) byDay.try_emplace(byDay.end(), dayOfSlot(first_ + static_cast<int>(k)), 0)->second += cells_[k];
+    if (cells_[k] == 0) continue;
+    const CalendarDay day = dayOfSlot(first_ + static_cast<int>(k));
+    if (appending) {
+      byDay.emplace_back(day, cells_[k]);
+    } else {
+      addDayCalls(byDay, day, cells_[k]);
+    }
   }
-  for (const auto& [slot, calls] : carried_) byDay[dayOfSlot(slot)] += calls;
+  for (const auto& [slot, calls] : carried_) addDayCalls(byDay, dayOfSlot(slot), calls);
   *this = DayCounts{};
 }
 

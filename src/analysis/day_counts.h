@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/calendar_day.h"
+#include "analysis/scan_history.h"
 
 namespace calloscn {
 
@@ -45,7 +46,7 @@ class DayCounts {
   void add(const DayCounts& later);
 
   // Adds every day with calls to byDay, then counts nothing.
-  void handOver(std::map<CalendarDay, std::int64_t>& byDay);
+  void handOver(DayCalls& byDay);
 
   // The earliest and the latest day with calls; 0 when there is none.
   CalendarDay earliestDay() const;

@@ -5,17 +5,34 @@
 // that the speeds seen count (in the window, not left out), whatever its
 // speed.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "analysis/calendar_day.h"
 
 namespace calloscn {
 
+// Calls by day, each day once, in the order of the days: a log of decades
+// has thousands of them, which the run hands from the scan to the JSON and
+// the page, so they are kept flat rather than as a tree of nodes.
+using DayCalls = std::vector<std::pair<CalendarDay, std::int64_t>>;
+
+// Adds calls to day in days, in its place.
+inline void addDayCalls(DayCalls& days, CalendarDay day, std::int64_t calls) {
+  const auto at = std::lower_bound(days.begin(), days.end(), day,
+                                   [](const auto& entry, CalendarDay d) { return entry.first < d; });
+  if (at != days.end() && at->first == day) {
+    at->second += calls;
+  } else {
+    days.insert(at, {day, calls});
+  }
+}
+
 struct ScanHistory {
-  std::map<CalendarDay, std::int64_t> byDay;  // entries dated with a real day, by that day
+  DayCalls byDay;                             // entries dated with a real day, by that day
   std::int64_t noRealDay = 0;                 // entries whose date names no day of the calendar
   // Entries with an hour 0 ... 23 and a real day, by the day's weekday from
   // the calendar (Sunday first) and the hour.

@@ -25,7 +25,7 @@ namespace calloscn {
 namespace {
 
 using testing::entry;
-using Days = std::map<CalendarDay, std::int64_t>;
+using Days = DayCalls;
 
 int slotOf(CalendarDay day) { return daySlotOf(day / 100 % 100, day % 100, day / 10000 % 100); }
 
@@ -96,7 +96,7 @@ TEST(HistoryCounterTest, EveryDateThePiecesCanWrite) {
       for (int day = -1; day <= 100; ++day) {
         counter.count(month, day, year, 0, 1);
         ++entries;
-        if (const CalendarDay d = dayOfDatePieces(month, day, year)) ++expected[d];
+        if (const CalendarDay d = dayOfDatePieces(month, day, year)) addDayCalls(expected, d, 1);
       }
     }
   }
