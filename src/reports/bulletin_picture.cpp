@@ -9,6 +9,7 @@
 
 #include "reports/bulletin.h"
 #include "reports/report_file.h"
+#include "system/library_loader.h"
 #include "system/paths.h"
 #include "system/run_error.h"
 
@@ -121,7 +122,7 @@ std::string_view pictureLibraryPath() { return CALLOSCN_PICTURE_LIBRARY; }
 std::optional<std::string> loadPictureLibrary(std::string_view path) {
   const std::string file(path);
   if (!file.starts_with('/')) return "not an absolute path";
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = openLibrary(file.c_str());
   if (library == nullptr) return loaderReason(file, "cannot open shared object file");
   // A call that the library lacks is found now, not when the first
   // picture is drawn after the reports were replaced.

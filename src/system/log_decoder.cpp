@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "system/archive_library.h"
 #include "system/sysio.h"
 
 namespace calloscn {
@@ -28,6 +29,10 @@ LogDecodeError::LogDecodeError(Site site, std::string member, std::string reason
     : RunError(kPathFileAccessError, site), member(std::move(member)), reason(std::move(reason)) {}
 
 namespace {
+
+// libarchive's functions, once openOuter has loaded it: nothing calls one
+// before.
+const ArchiveLibrary& lib() { return *archiveLibrary(); }
 
 // The decoded bytes go out in blocks of a small fixed pool: the reader holds
 // its last two, the decoding thread fills the others, so memory stays the
@@ -70,15 +75,15 @@ bool mayBeEncoded(const unsigned char* p, std::size_t size) {
 // off and a file of it is refused by its signature rather than read as text.
 struct Codec {
   const char* name;
-  int (*enable)(struct archive*);
+  decltype(ArchiveLibrary::archive_read_support_filter_gzip) ArchiveLibrary::*enable;
   std::string_view signature;
 };
 using namespace std::string_view_literals;
 const Codec kCodecs[] = {
-    {"gzip", archive_read_support_filter_gzip, "\x1f\x8b"sv},
-    {"bzip2", archive_read_support_filter_bzip2, "BZh"sv},
-    {"xz", archive_read_support_filter_xz, "\xfd" "7zXZ\0"sv},
-    {"zstd", archive_read_support_filter_zstd, "\x28\xb5\x2f\xfd"sv},
+    {"gzip", &ArchiveLibrary::archive_read_support_filter_gzip, "\x1f\x8b"sv},
+    {"bzip2", &ArchiveLibrary::archive_read_support_filter_bzip2, "BZh"sv},
+    {"xz", &ArchiveLibrary::archive_read_support_filter_xz, "\xfd" "7zXZ\0"sv},
+    {"zstd", &ArchiveLibrary::archive_read_support_filter_zstd, "\x28\xb5\x2f\xfd"sv},
 };
 
 // The codecs this libarchive decodes itself, one bit each, found once with a
@@ -87,10 +92,10 @@ unsigned builtInCodecs() {
   static const unsigned codecs = [] {
     unsigned found = 0;
     for (std::size_t i = 0; i < std::size(kCodecs); ++i) {
-      struct archive* probe = archive_read_new();
+      struct archive* probe = lib().archive_read_new();
       if (probe == nullptr) continue;
-      if (kCodecs[i].enable(probe) == ARCHIVE_OK) found |= 1u << i;
-      archive_read_free(probe);
+      if ((lib().*kCodecs[i].enable)(probe) == ARCHIVE_OK) found |= 1u << i;
+      lib().archive_read_free(probe);
     }
     return found;
   }();
@@ -108,29 +113,29 @@ const char* missingCodec(const void* bytes, std::size_t size) {
 }
 
 struct ArchiveFree {
-  void operator()(struct archive* a) const { archive_read_free(a); }
+  void operator()(struct archive* a) const { lib().archive_read_free(a); }
 };
 using Reader = std::unique_ptr<struct archive, ArchiveFree>;
 
 std::string errorText(struct archive* a) {
-  const char* text = a == nullptr ? nullptr : archive_error_string(a);
+  const char* text = a == nullptr ? nullptr : lib().archive_error_string(a);
   return text != nullptr && *text != '\0' ? text : "the data cannot be decoded";
 }
 
 // A reader that knows only the codecs and formats a caller log may come in.
 Reader newReader(bool seekableZip, Site site) {
-  Reader reader(archive_read_new());
+  Reader reader(lib().archive_read_new());
   if (!reader) throw RunError(kOutOfMemory, site);
   struct archive* a = reader.get();
   const auto check = [&](int result) {
     if (result != ARCHIVE_OK) throw LogDecodeError(site, "", errorText(a));
   };
   for (std::size_t i = 0; i < std::size(kCodecs); ++i) {
-    if (builtInCodecs() & (1u << i)) check(kCodecs[i].enable(a));
+    if (builtInCodecs() & (1u << i)) check((lib().*kCodecs[i].enable)(a));
   }
-  check(seekableZip ? archive_read_support_format_zip_seekable(a) : archive_read_support_format_zip_streamable(a));
-  check(archive_read_support_format_lha(a));
-  check(archive_read_support_format_raw(a));
+  check(seekableZip ? lib().archive_read_support_format_zip_seekable(a) : lib().archive_read_support_format_zip_streamable(a));
+  check(lib().archive_read_support_format_lha(a));
+  check(lib().archive_read_support_format_raw(a));
   return reader;
 }
 
@@ -253,7 +258,7 @@ struct LogDecoder::State {
                                  : s.readPipe(s.input.get(), kInputSize);
     if (n < 0) {
       s.readErrno = errno;
-      archive_set_error(a, errno, "%s", std::strerror(errno));
+      lib().archive_set_error(a, errno, "%s", std::strerror(errno));
       return ARCHIVE_FATAL;
     }
     s.position += n;
@@ -272,13 +277,13 @@ struct LogDecoder::State {
       struct stat st;
       if (sysCalls().fstat(s.fd, &st) != 0) {
         s.readErrno = errno;
-        archive_set_error(a, errno, "%s", std::strerror(errno));
+        lib().archive_set_error(a, errno, "%s", std::strerror(errno));
         return ARCHIVE_FATAL;
       }
       base = st.st_size;
     }
     if (offset < -base) {
-      archive_set_error(a, EINVAL, "a seek before the start of the file");
+      lib().archive_set_error(a, EINVAL, "a seek before the start of the file");
       return ARCHIVE_FATAL;
     }
     s.position = base + offset;
@@ -296,11 +301,11 @@ struct LogDecoder::State {
     for (;;) {
       std::size_t size = 0;
       la_int64_t offset = 0;
-      const int r = archive_read_data_block(s.outer.get(), buffer, &size, &offset);
+      const int r = lib().archive_read_data_block(s.outer.get(), buffer, &size, &offset);
       if (r == ARCHIVE_EOF) return 0;
       if (r != ARCHIVE_OK) {
         s.outerReason = errorText(s.outer.get());
-        archive_set_error(a, EIO, "%s", s.outerReason.c_str());
+        lib().archive_set_error(a, EIO, "%s", s.outerReason.c_str());
         return ARCHIVE_FATAL;
       }
       if (size > 0) return static_cast<la_ssize_t>(size);
@@ -368,20 +373,24 @@ struct LogDecoder::State {
 
   // Opens libarchive on the file whose first bytes are head.
   void openOuter(const unsigned char* head, std::size_t got) {
+    if (archiveLibrary() == nullptr) {
+      throw LogDecodeError(decoder_site::open, "",
+                           std::string("libarchive ") + archiveLibraryPath() + ": " + archiveLibraryFault());
+    }
     outer = newReader(seekable, decoder_site::open);
     struct archive* a = outer.get();
     const auto check = [&](int result) {
       if (result != ARCHIVE_OK) throw LogDecodeError(decoder_site::open, "", errorText(a));
     };
-    check(archive_read_set_read_callback(a, readFile));
-    if (seekable) check(archive_read_set_seek_callback(a, seekFile));
-    check(archive_read_set_callback_data(a, this));
-    if (archive_read_open1(a) < ARCHIVE_WARN) fail(decoder_site::open, a, "");
-    firstResult = archive_read_next_header(a, &firstEntry);
+    check(lib().archive_read_set_read_callback(a, readFile));
+    if (seekable) check(lib().archive_read_set_seek_callback(a, seekFile));
+    check(lib().archive_read_set_callback_data(a, this));
+    if (lib().archive_read_open1(a) < ARCHIVE_WARN) fail(decoder_site::open, a, "");
+    firstResult = lib().archive_read_next_header(a, &firstEntry);
     if (firstResult < ARCHIVE_WARN) fail(decoder_site::open, a, "");
-    if (archive_format(a) != ARCHIVE_FORMAT_RAW) {
+    if (lib().archive_format(a) != ARCHIVE_FORMAT_RAW) {
       kind = LogKind::archive;
-    } else if (archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE) {
+    } else if (lib().archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE) {
       kind = LogKind::compressed;
     } else if (const char* codec = missingCodec(head, got)) {
       throw LogDecodeError(decoder_site::open, "",
@@ -427,7 +436,7 @@ struct LogDecoder::State {
       const void* bytes = nullptr;
       std::size_t size = 0;
       la_int64_t offset = 0;
-      const int r = archive_read_data_block(a, &bytes, &size, &offset);
+      const int r = lib().archive_read_data_block(a, &bytes, &size, &offset);
       if (r == ARCHIVE_EOF) break;
       if (r != ARCHIVE_OK) {
         if (length > 0) give(Event::data);
@@ -464,7 +473,7 @@ struct LogDecoder::State {
     int r;
     do {
       la_int64_t offset = 0;
-      r = archive_read_data_block(outer.get(), &bytes, &size, &offset);
+      r = lib().archive_read_data_block(outer.get(), &bytes, &size, &offset);
     } while (r == ARCHIVE_OK && size == 0);
     if (r == ARCHIVE_EOF) {  // an empty member
       emit(Event::header, member);
@@ -491,18 +500,18 @@ struct LogDecoder::State {
     inner = newReader(false, decoder_site::read);
     struct archive* a = inner.get();
     const auto opened = [&] {
-      if (archive_read_set_read_callback(a, readMember) != ARCHIVE_OK ||
-          archive_read_set_callback_data(a, this) != ARCHIVE_OK || archive_read_open1(a) < ARCHIVE_WARN) {
+      if (lib().archive_read_set_read_callback(a, readMember) != ARCHIVE_OK ||
+          lib().archive_read_set_callback_data(a, this) != ARCHIVE_OK || lib().archive_read_open1(a) < ARCHIVE_WARN) {
         return false;
       }
       struct archive_entry* entry = nullptr;
-      return archive_read_next_header(a, &entry) >= ARCHIVE_WARN;
+      return lib().archive_read_next_header(a, &entry) >= ARCHIVE_WARN;
     };
     if (!opened()) {
       emit(Event::header, member);
       fail(decoder_site::read, a, member);
     }
-    if (archive_format(a) != ARCHIVE_FORMAT_RAW) {
+    if (lib().archive_format(a) != ARCHIVE_FORMAT_RAW) {
       emit(Event::header, member, true);
       emit(Event::endOfLog);
     } else {
@@ -524,7 +533,7 @@ struct LogDecoder::State {
       int r = firstResult;
       for (bool first = true;; first = false) {
         if (!first) {
-          r = archive_read_next_header(outer.get(), &entry);
+          r = lib().archive_read_next_header(outer.get(), &entry);
           if (r < ARCHIVE_WARN) fail(decoder_site::member, outer.get(), "");
         }
         if (r == ARCHIVE_EOF) {
@@ -536,9 +545,9 @@ struct LogDecoder::State {
           pump(outer.get(), "");
           continue;
         }
-        if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        const char* path = archive_entry_pathname(entry);
-        if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+        if (lib().archive_entry_filetype(entry) != AE_IFREG) continue;
+        const char* path = lib().archive_entry_pathname(entry);
+        if (path == nullptr) path = lib().archive_entry_pathname_utf8(entry);
         decodeMember(path != nullptr ? path : "");
       }
     } catch (const Stopped&) {

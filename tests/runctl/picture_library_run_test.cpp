@@ -19,6 +19,7 @@
 #include "runctl/run_steps.h"
 #include "runctl/settings.h"
 #include "support/board.h"
+#include "support/compressed_logs.h"
 #include "support/png_picture.h"
 #include "text/cp437.h"
 
@@ -75,6 +76,28 @@ TEST(PictureLibraryRunTest, ALibraryPlantedInTheBoardsDirectoryIsNotLoaded) {
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(testing::decode(picture).width, 640u);
   }
+}
+
+// The libraries that libansilove and libarchive need are looked up by
+// their names when the run loads those two, by then in the board's
+// directory: one planted there under such a name is not loaded either.
+TEST(PictureLibraryRunTest, LibrariesTheyNeedAreNotTakenFromTheBoardsDirectory) {
+  ScratchDir dir;
+  dir.write("CALLOSCN.CFG", Config{}.text());
+  dir.write("CALLERS.LOG", testing::compressedWith("gzip -c", kLog));
+  std::filesystem::create_directory(dir / "pics");
+  for (const char* needed : {"libgd.so.3", "libxml2.so.2", "libnettle.so.8"}) {
+    std::filesystem::copy_file(CALLOSCN_PLANTED_LIBRARY, dir / needed);
+  }
+  RunConditions conditions;
+  conditions.args = {"--png", "pics"};
+  conditions.beforeStart = [] { setenv("LD_LIBRARY_PATH", ":", 1); };
+  const ProgramRun run = runProgramWith(dir.path(), conditions);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_FALSE(dir.exists(kMark)) << "a planted library was loaded";
+  EXPECT_NE(dir.read("CALLOSCN.LOG").find("2400  baud calls : 1"), std::string::npos) << "the gzip'd log was read";
+  EXPECT_FALSE(dir.read("pics/PLAIN.png").empty());
 }
 
 // The loader's own account of the files it loads (LD_DEBUG=files), from a
