@@ -8,40 +8,43 @@
 // Every value stands on a line of its own, indented two spaces a level; an
 // empty array is "[]". The calls by month run from the first month with
 // calls to the last, each month between with its calls, none too; the
-// calls by day list each day with calls. The text is put straight into
-// the file's characters, room made for the most it can take: the JSON of a
-// 16 MiB log dated over 37 years took a fifth of the run's instructions
-// when the library made it.
+// calls by day list each day with calls. The text is put together here
+// rather than by the library: the JSON of a 16 MiB log dated over 37
+// years took a fifth of the run's instructions when the library made it.
 
 namespace calloscn {
 
 namespace {
 
-// Room for one object {"KEY": VALUE, "calls": CALLS} and for one line of
-// a number.
-constexpr std::size_t kObjectRoom = 96;
-constexpr std::size_t kNumberRoom = 32;
-
 // The next month of year * 100 + month.
 constexpr int nextMonth(int month) { return month % 100 == 12 ? month + 89 : month + 1; }
 
+// Puts the text in a buffer of its own and appends the buffer to the
+// file's text whenever it may not hold another piece.
 class Writer {
  public:
-  Writer(std::string& text, std::size_t room) : text_(text), used_(text.size()) {
-    text_.resize(used_ + room);
-    at_ = text_.data() + used_;
-  }
+  explicit Writer(std::string& text) : text_(text) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
-  ~Writer() { text_.resize(static_cast<std::size_t>(at_ - text_.data())); }
+  ~Writer() { flush(); }
 
   void put(std::string_view part) {
+    if (part.size() > kRoom) {
+      flush();
+      text_.append(part);
+      return;
+    }
+    makeRoom();
     std::memcpy(at_, part.data(), part.size());
     at_ += part.size();
   }
-  void number(std::int64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
+  void number(std::int64_t value) {
+    makeRoom();
+    at_ = std::to_chars(at_, at_ + kRoom, value).ptr;
+  }
   // value 0 ... 9999 as width digits, leading zeros included.
   void digits(int value, int width) {
+    makeRoom();
     for (int k = width - 1; k >= 0; --k, value /= 10) at_[k] = static_cast<char>('0' + value % 10);
     at_ += width;
   }
@@ -69,9 +72,20 @@ class Writer {
   }
 
  private:
+  // The most that a piece puts in the buffer, a number included.
+  static constexpr std::size_t kRoom = 32;
+
+  void makeRoom() {
+    if (at_ > buffer_ + sizeof buffer_ - kRoom) flush();
+  }
+  void flush() {
+    text_.append(buffer_, at_);
+    at_ = buffer_;
+  }
+
   std::string& text_;
-  std::size_t used_;
-  char* at_;
+  char buffer_[16384];
+  char* at_ = buffer_;
 };
 
 void putMonths(Writer& out, const ScanHistory& history) {
@@ -142,15 +156,9 @@ void putNodes(Writer& out, const ScanHistory& history) {
 }  // namespace
 
 void appendHistoryMembers(std::string& text, const ScanHistory& history) {
-  std::size_t months = 0;
-  if (!history.byDay.empty()) {
-    const int first = history.byDay.begin()->first / 100;
-    const int last = history.byDay.rbegin()->first / 100;
-    months = static_cast<std::size_t>((last / 100 - first / 100) * 12 + last % 100 - first % 100 + 1);
-  }
-  const std::size_t weekdayHours = 7 * (history.byWeekdayHour[0].size() + 1);
-  Writer out(text, 1024 + kObjectRoom * (months + history.byDay.size() + history.byNode.size()) +
-                       kNumberRoom * weekdayHours);
+  // About 60 characters a day or node.
+  text.reserve(text.size() + 8192 + 64 * (history.byDay.size() + history.byNode.size()));
+  Writer out(text);
   putMonths(out, history);
   putDays(out, history);
   out.put(",\n  \"calls_without_real_day\": ");
