@@ -75,9 +75,18 @@ void DayCounts::add(const DayCounts& later) {
 }
 
 void DayCounts::handOver(std::map<CalendarDay, std::int64_t>& byDay) {
-  // The slots come in the order of their days: each goes in at the end.
+  // The slots come in the order of their days: each goes in at the end,
+  // the day worked out from the slot's month once for each month.
+  int monthIndex = -1;
+  CalendarDay dayZero = 0;  // of the month
   for (std::size_t k = 0; k < size_; ++k) {
-    if (cells_[k] != 0) byDay.try_emplace(byDay.end(), dayOfSlot(first_ + static_cast<int>(k)), 0)->second += cells_[k];
+    if (cells_[k] == 0) continue;
+    const int slot = first_ + static_cast<int>(k);
+    if (slot / 31 != monthIndex) {
+      monthIndex = slot / 31;
+      dayZero = dayOfSlot(monthIndex * 31) - 1;
+    }
+    byDay.try_emplace(byDay.end(), dayZero + 1 + slot % 31, 0)->second += cells_[k];
   }
   for (const auto& [slot, calls] : carried_) byDay[dayOfSlot(slot)] += calls;
   *this = DayCounts{};

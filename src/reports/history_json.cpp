@@ -1,5 +1,6 @@
 #include "reports/history_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,11 @@
 namespace calloscn {
 
 namespace {
+
+// value 0 ... 9999 as width digits, leading zeros included, at out.
+void putDigits(char* out, int value, int width) {
+  for (int k = width - 1; k >= 0; --k, value /= 10) out[k] = static_cast<char>('0' + value % 10);
+}
 
 // The next month of year * 100 + month.
 constexpr int nextMonth(int month) { return month % 100 == 12 ? month + 89 : month + 1; }
@@ -42,12 +48,6 @@ class Writer {
     makeRoom();
     at_ = std::to_chars(at_, at_ + kRoom, value).ptr;
   }
-  // value 0 ... 9999 as width digits, leading zeros included.
-  void digits(int value, int width) {
-    makeRoom();
-    for (int k = width - 1; k >= 0; --k, value /= 10) at_[k] = static_cast<char>('0' + value % 10);
-    at_ += width;
-  }
 
   // Opens the member name's value, an array.
   void openArray(std::string_view name) {
@@ -58,22 +58,40 @@ class Writer {
   // Closes it, "[]" when nothing was put in it.
   void closeArray(bool empty) { put(empty ? "]" : "\n  ]"); }
 
-  // Opens one object of an array of objects {"KEY": VALUE, "calls":
-  // CALLS}, up to where its value begins; first: the array's first.
-  void openObject(bool first, std::string_view key) {
-    put(first ? "\n    {\n      \"" : ",\n    {\n      \"");
-    put(key);
-    put("\": ");
+  // The head of an object of calls, of at most kObjectRoom - 32
+  // characters, then the calls and the object's end.
+  void put(std::string_view head, std::int64_t calls) {
+    if (at_ > buffer_ + sizeof buffer_ - kObjectRoom) flush();
+    std::memcpy(at_, head.data(), head.size());
+    at_ = std::to_chars(at_ + head.size(), at_ + head.size() + 24, calls).ptr;
+    std::memcpy(at_, "\n    }", 6);
+    at_ += 6;
   }
-  void closeObject(std::int64_t calls) {
-    put(",\n      \"calls\": ");
-    number(calls);
-    put("\n    }");
+
+  // One object of an array of objects {"KEY": VALUE, "calls": CALLS};
+  // first: the array's first. A log dated over decades has thousands, so
+  // each is put at once.
+  void callsObject(bool first, std::string_view key, std::string_view value, std::int64_t calls) {
+    if (at_ > buffer_ + sizeof buffer_ - kObjectRoom) flush();
+    constexpr std::string_view kOpen = ",\n    {\n      \"";
+    constexpr std::string_view kCalls = ",\n      \"calls\": ";
+    const std::string_view open = first ? kOpen.substr(1) : kOpen;
+    at_ = std::copy(open.begin(), open.end(), at_);
+    at_ = std::copy(key.begin(), key.end(), at_);
+    *at_++ = '"';
+    *at_++ = ':';
+    *at_++ = ' ';
+    at_ = std::copy(value.begin(), value.end(), at_);
+    at_ = std::copy(kCalls.begin(), kCalls.end(), at_);
+    at_ = std::to_chars(at_, at_ + 24, calls).ptr;
+    at_ = std::copy_n("\n    }", 6, at_);
   }
 
  private:
-  // The most that a piece puts in the buffer, a number included.
+  // The most that a piece puts in the buffer, a number included, and that
+  // an object does, its key and value at most 32 characters.
   static constexpr std::size_t kRoom = 32;
+  static constexpr std::size_t kObjectRoom = 128;
 
   void makeRoom() {
     if (at_ > buffer_ + sizeof buffer_ - kRoom) flush();
@@ -88,6 +106,16 @@ class Writer {
   char* at_ = buffer_;
 };
 
+// "YYYY-MM" of year * 100 + month, in quotes.
+struct MonthText {
+  char text[9] = {'"', 'Y', 'Y', 'Y', 'Y', '-', 'M', 'M', '"'};
+  std::string_view of(int month) {
+    putDigits(text + 1, month / 100, 4);
+    putDigits(text + 6, month % 100, 2);
+    return {text, sizeof text};
+  }
+};
+
 void putMonths(Writer& out, const ScanHistory& history) {
   out.openArray("calls_by_month");
   bool empty = true;
@@ -95,16 +123,11 @@ void putMonths(Writer& out, const ScanHistory& history) {
     const int first = history.byDay.begin()->first / 100;  // year * 100 + month
     const int last = history.byDay.rbegin()->first / 100;
     auto day = history.byDay.begin();
+    MonthText text;
     for (int month = first; month <= last; month = nextMonth(month)) {
       std::int64_t calls = 0;
       for (; day != history.byDay.end() && day->first / 100 == month; ++day) calls += day->second;
-      out.openObject(empty, "month");
-      out.put("\"");
-      out.digits(month / 100, 4);
-      out.put("-");
-      out.digits(month % 100, 2);
-      out.put("\"");
-      out.closeObject(calls);
+      out.callsObject(empty, "month", text.of(month), calls);
       empty = false;
     }
   }
@@ -114,17 +137,22 @@ void putMonths(Writer& out, const ScanHistory& history) {
 void putDays(Writer& out, const ScanHistory& history) {
   out.openArray("calls_by_day");
   bool empty = true;
+  // Every day's object but the first begins with this text, only its date
+  // changed: put whole, a day takes half the instructions that putting
+  // its pieces one by one took.
+  char head[] = ",\n    {\n      \"day\": \"YYYY-MM-DD\",\n      \"calls\": ";
+  constexpr std::size_t kHead = sizeof head - 1;
+  constexpr std::size_t kDate = 22;  // where YYYY begins
+  int month = 0;                     // of head
   for (const auto& [day, calls] : history.byDay) {
     if (calls == 0) continue;
-    out.openObject(empty, "day");
-    out.put("\"");
-    out.digits(day / 10000, 4);
-    out.put("-");
-    out.digits(day / 100 % 100, 2);
-    out.put("-");
-    out.digits(day % 100, 2);
-    out.put("\"");
-    out.closeObject(calls);
+    if (day / 100 != month) {
+      month = day / 100;
+      putDigits(head + kDate, month / 100, 4);
+      putDigits(head + kDate + 5, month % 100, 2);
+    }
+    putDigits(head + kDate + 8, day % 100, 2);
+    out.put(empty ? std::string_view(head + 1, kHead - 1) : std::string_view(head, kHead), calls);
     empty = false;
   }
   out.closeArray(empty);
@@ -146,9 +174,9 @@ void putWeekdayHours(Writer& out, const ScanHistory& history) {
 void putNodes(Writer& out, const ScanHistory& history) {
   out.openArray("calls_by_node");
   for (std::size_t k = 0; k < history.byNode.size(); ++k) {
-    out.openObject(k == 0, "node");
-    out.number(static_cast<std::int64_t>(k + 1));
-    out.closeObject(history.byNode[k]);
+    char node[24];
+    const auto end = std::to_chars(node, node + sizeof node, k + 1).ptr;
+    out.callsObject(k == 0, "node", std::string_view(node, static_cast<std::size_t>(end - node)), history.byNode[k]);
   }
   out.closeArray(history.byNode.empty());
 }
