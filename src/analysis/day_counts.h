@@ -2,7 +2,10 @@
 // The calls of a scan by the real day an entry's date pieces name, kept as
 // one small counter for each day from the earliest to the latest day met,
 // so that counting an entry costs an increment wherever its day lies: a
-// log need not come in the order of its dates.
+// log need not come in the order of its dates. A part of the log keeps its
+// own, 16 bits a day: at most 73 KiB however its entries are dated, 27 KiB
+// for a part of a log dated at random over 37 years, a few bytes for a
+// part of a board's log, which spans a few days.
 
 #include <cstdint>
 #include <map>
