@@ -15,6 +15,7 @@
 #include "reports/report_file.h"
 #include "reports/svg_chart.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 // The page is laid out by a ctemplate template compiled into the program,
 // with the library's auto-escaping on: the template parser works out, for
@@ -231,26 +232,13 @@ std::string screenText(std::string_view cp437) {
 // name on Linux usually is, else read as code page 437, as an old archive's
 // or a configured path's bytes are.
 std::string nameText(std::string_view name) {
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > name.size() || lead < 0x20 || lead == 0x7F) return screenText(name);
-    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[at + k]);
-      if ((next & 0xC0) != 0x80) return screenText(name);
-      code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates, the C1 controls and the noncharacters
-    // are not characters a page may hold.
-    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        (code >= 0x80 && code <= 0x9F) || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) {
-      return screenText(name);
-    }
-    at += length;
-  }
+  const std::optional<std::u32string> points = utf8CodePoints(name);
+  // The controls, C0 and C1, and the noncharacters are not characters a
+  // page may hold.
+  const auto forbidden = [](char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+  };
+  if (!points || std::any_of(points->begin(), points->end(), forbidden)) return screenText(name);
   return std::string(name);
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 #include "reports/history_json.h"
 #include "reports/report_file.h"
 
@@ -48,19 +49,7 @@ std::string utf8Text(std::string_view cp437) {
 // A file's or a member's name: as it is when it is UTF-8, as a name on
 // Linux usually is, else read as code page 437, as an old archive's or a
 // configured path's bytes are.
-std::string nameText(std::string_view name) {
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > name.size()) return utf8Text(name);
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(name[at + k]) & 0xC0) != 0x80) return utf8Text(name);
-    }
-    at += length;
-  }
-  return std::string(name);
-}
+std::string nameText(std::string_view name) { return utf8CodePoints(name) ? std::string(name) : utf8Text(name); }
 
 Json dateValue(const std::optional<JsonDate>& date) {
   if (!date) return nullptr;

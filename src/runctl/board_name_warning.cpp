@@ -2,50 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "text/utf8.h"
+
 namespace calloscn {
 
-namespace {
-
-bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-}  // namespace
-
-// By the table of well-formed sequences of Unicode (section 3.9): the
-// second byte's range depends on the first, which rules out the overlong
-// forms, the surrogates and what lies above U+10FFFF.
+// Well-formed UTF-8 (utf8CodePoints) that holds a character beyond ASCII.
 bool isUtf8BeyondAscii(std::string_view text) {
-  bool beyondAscii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    beyondAscii = true;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!continuation(static_cast<unsigned char>(text[i + k]))) return false;
-    }
-    i += length;
-  }
-  return beyondAscii;
+  const std::optional<std::u32string> points = utf8CodePoints(text);
+  return points && std::any_of(points->begin(), points->end(), [](char32_t c) { return c >= 0x80; });
 }
 
 // Such as:
