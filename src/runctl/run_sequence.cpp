@@ -128,6 +128,12 @@ std::string localTimeText(std::time_t when) {
 void runArmed(const Settings& settings, const RunOptions& options, Console& con, Terminal& term,
               RunProgress& progress, RunSummary* summary, Filtering& filtering) {
   const std::time_t runStarted = std::time(nullptr);
+  ScanSettings scan = settings.scanSettings();
+  scan.logs = options.logs;
+  scan.plan.threads = options.threads;
+  scan.plan.processors = options.processors;
+  progress.logsNamed = !options.logs.empty();
+  progress.logSources = logSources(scan);
   progress.enter(RunStep::deriving);
   const ReportSettings reports = settings.reportSettings(deriveCodeStrings(settings));
   // A mistaken --json or --png ends the run here, before the caller log is
@@ -142,10 +148,6 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   ScanObservations* const seen =
       summary ? &summary->seen : options.outputs.needObservations() ? &seenForOutputs : nullptr;
   ScanHistory history;
-  ScanSettings scan = settings.scanSettings();
-  scan.logs = options.logs;
-  scan.plan.threads = options.threads;
-  scan.plan.processors = options.processors;
   ScanOnScreen screen(con, term, progress);
   progress.callerLogs = scanCallerLog(scan, tallies, screen,
                                       {seen, &progress.scanFault, &filtering.filter, &filtering.leftOut, nullptr,
@@ -291,8 +293,6 @@ RunEnding runToEnd(Console& con, Terminal& term, Settings& settings, RunProgress
     return {Screen::failureReport, failureReport(con, term, error), error};
   }
   progress.settings = &settings;
-  progress.logsNamed = !options.logs.empty();
-  progress.logSources = progress.logsNamed ? options.logs : std::vector<LogSource>{{settings.callerLogPath, false}};
 
   // The trap is armed from here on: every failure is dispatched once.
   try {
