@@ -1,8 +1,8 @@
 #pragma once
 // The files a run reads and writes, checked against each other before any
 // is written: no report or extra output (--json, --png) may be written over
-// the caller log or CALLOSCN.CFG, and no extra output over a report or over
-// another extra output.
+// a caller log, CALLOSCN.CFG or the board's lock file, and no extra output
+// over a report or over another extra output.
 
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@ struct RunFile {
     callerLog,  // of item 2
     namedLog,   // a caller log of --log; standard input is "-"
     configFile,
+    lockFile,  // the board's lock file, while the run holds it
     statisticsLog,
     plainBulletin,
     colourBulletin,

@@ -12,6 +12,7 @@
 #include "reports/tallies_json.h"
 #include "runctl/config.h"
 #include "system/run_error.h"
+#include "system/run_lock.h"
 #include "system/sysio.h"
 #include "system/text_writer.h"
 
@@ -89,6 +90,9 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
     if (!progress.logSources[k].standardInput) inputs.push_back({logFile(progress, k), std::nullopt});
   }
   inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
+  if (progress.lockFile) {
+    inputs.push_back({{RunFile::Role::lockFile, std::string(kLockFileName), {}}, progress.lockFile});
+  }
   refuseOutputsOverInputs(extras, inputs, progress);
   if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras, reportsWritten)) {
     progress.clash = std::move(clash);

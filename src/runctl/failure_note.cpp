@@ -264,8 +264,7 @@ std::string refusedOutputCause(const RunProgress& progress, const RunError& erro
   if (clash.replaced.role == RunFile::Role::callerLog) {
     return name + ": would replace the caller log of item " + std::to_string(kCallerLogItem);
   }
-  if (clash.replaced.role == RunFile::Role::namedLog) return name + ": would replace " + runFileName(clash.replaced, glyphs);
-  return name + ": would replace CALLOSCN.CFG";
+  return name + ": would replace " + runFileName(clash.replaced, glyphs);
 }
 
 // The output of --json or --png whose check ended the run before anything

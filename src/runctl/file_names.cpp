@@ -128,7 +128,8 @@ std::string runFileName(const RunFile& file, const GlyphTable& glyphs) {
     case Role::namedLog:
       if (file.path == "-") return "standard input (--log -)";
       return fileName("the caller log", file.path, kLogOption, glyphs);
-    case Role::configFile: return fileName("", file.path, 0, glyphs);
+    case Role::configFile:
+    case Role::lockFile: return fileName("", file.path, 0, glyphs);
     case Role::statisticsLog: return fileName("the statistics log", file.path, 0, glyphs);
     case Role::plainBulletin: return fileName("the plain bulletin", file.path, kPlainBulletinItem, glyphs);
     case Role::colourBulletin: return fileName("the colour bulletin", file.path, kColourBulletinItem, glyphs);

@@ -175,6 +175,9 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     inputs.push_back({logFile(progress, k), progress.callerLogs[k]});
   }
   inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
+  if (progress.lockFile) {
+    inputs.push_back({{RunFile::Role::lockFile, std::string(kLockFileName), {}}, progress.lockFile});
+  }
   refuseOutputsOverInputs(outputs, inputs, progress);
 
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
@@ -367,6 +370,7 @@ int runStatistics(Console& con, Terminal& term, const RunOptions& options) {
       lockRefused = lockNote(refusal);
       ending = {RunEnding::Screen::failureReport, failureReport(con, term, refusal), refusal};
     }
+    if (lock) progress.lockFile = lock->file();
     if (lockRefused.empty()) ending = runToEnd(con, term, settings, progress, summary, options, filtering);
     term.finish(con);
     progress.onChange = nullptr;

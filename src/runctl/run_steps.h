@@ -52,6 +52,7 @@ struct RunProgress {
   std::vector<LogRead> logs;
   LogDecodeFault decodeFault;
   std::vector<FileIdentity> callerLogs;
+  std::optional<FileIdentity> lockFile;  // the board's lock file, while the run holds it
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
   std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
   std::string_view extraOption;        // while the outputs are checked: "--png" or "--json", of extraPath

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "system/file_registry.h"
 #include "system/paths.h"
 #include "system/sysio.h"
 
@@ -275,9 +276,17 @@ RunLock::RunLock(std::string_view boardFile, int waitSeconds, const std::functio
   if (outcome == Outcome::held) outcome = lastLook(file.fd, waitSeconds);
   if (outcome == Outcome::noLocks) return;
   fd_ = file.release();
+  // No report may be written over the lock file: a rename over it would
+  // give the board a new lock file, which a second run could take at once.
+  struct stat held;
+  if (sys.fstat(fd_, &held) == 0) {
+    file_ = FileIdentity{held.st_dev, held.st_ino};
+    registryTicket_ = file_registry::add({held.st_dev, held.st_ino, {}});
+  }
 }
 
 RunLock::~RunLock() {
+  if (registryTicket_ != 0) file_registry::remove(registryTicket_);
   if (fd_ >= 0) sysCalls().close(fd_);
 }
 

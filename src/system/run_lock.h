@@ -7,8 +7,10 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
+#include "system/file_identity.h"
 #include "system/run_error.h"
 
 namespace calloscn {
@@ -62,8 +64,13 @@ class RunLock {
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
 
+  // The lock file held, which no report may replace; none without the lock.
+  const std::optional<FileIdentity>& file() const { return file_; }
+
  private:
   int fd_ = -1;  // holds the lock; -1 without it
+  std::optional<FileIdentity> file_;
+  int registryTicket_ = 0;  // of the file registry, 0 for none
 };
 
 }  // namespace calloscn

@@ -183,6 +183,24 @@ TEST(OutputChecksTest, AnOutputOverAnInputIsRunError55NamingTheFile) {
            },
            "calloscn: the plain bulletin's picture ./STATPLN.png (--png ., found as ./STATPLN.PNG): would replace "
            "the caller log of item 2 (run error 55); no report was replaced\n"},
+          {"--json over the board's lock file",
+           [](Config&, const ScratchDir& d) {
+             d.write("CALLOSCN.LCK", "");
+             std::filesystem::permissions(d / "CALLOSCN.LCK", std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write);
+             return args({"--json", "calloscn.lck"});
+           },
+           "calloscn: --json calloscn.lck (found as CALLOSCN.LCK): would replace CALLOSCN.LCK (run error 55); no "
+           "report was replaced\n"},
+          {"the plain bulletin over the board's lock file, found once the log is read",
+           [](Config& c, const ScratchDir& d) {
+             d.write("CALLOSCN.LCK", "");
+             std::filesystem::permissions(d / "CALLOSCN.LCK", std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write);
+             c.plainBulletinPath = "CALLOSCN.LCK";
+             return args({});
+           },
+           "calloscn: CALLOSCN.LCK (item 4): would replace CALLOSCN.LCK (run error 55); no report was replaced\n"},
           {"--json over a caller log that is not there, by its name",
            [](Config& c, const ScratchDir&) {
              c.callerLogPath = "NEW.LOG";
