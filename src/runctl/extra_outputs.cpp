@@ -80,6 +80,7 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
   for (const RunFile& file : extras) {
     const bool picture = file.role == RunFile::Role::plainPicture || file.role == RunFile::Role::colourPicture;
     progress.extraOption = picture ? "--png" : file.role == RunFile::Role::htmlPage ? "--html" : "--json";
+    progress.extraFile = file.path;
     progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
     TextWriter::checkPath(file.path);
   }

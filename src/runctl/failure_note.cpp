@@ -275,6 +275,13 @@ std::string outputCheckCause(const RunProgress& progress, const RunError& error,
   }
   if (error.number == kFileAlreadyOpen && progress.clash) return refusedOutputCause(progress, error, glyphs);
   const NamedReport output = reportInHand(progress);
+  // A picture is named by the directory of --png; a link or a controller
+  // on the picture's own path explains a refusal.
+  if (!progress.extraFile.empty() && progress.extraFile != output.path) {
+    if (std::optional<std::string> refusal = reportPathFault(error, progress.extraFile)) {
+      return output.name(glyphs) + ": " + *refusal;
+    }
+  }
   return output.name(glyphs) + ": " + fileFault(error, output.path, FileUse::writing, glyphs);
 }
 

@@ -56,6 +56,7 @@ struct RunProgress {
   int reportsReplaced = 0;             // of CALLOSCN.LOG, the plain and the colour bulletin, in that order
   std::string extraPath;               // the path of the option being written (pictures, JSON tallies)
   std::string_view extraOption;        // while the outputs are checked: "--png" or "--json", of extraPath
+  std::string extraFile;               // while the outputs are checked: the file itself, a picture's in extraPath
   std::optional<TargetClash> clash;    // a file of the run that another would be written over
   std::string pictureLibraryFault;     // why the picture library could not be loaded, as the loader says
   // Told of each step and each report replaced (the line for a signal is

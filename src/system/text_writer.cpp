@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -276,11 +277,17 @@ std::optional<ReportAccess> TextWriter::accessFor(std::string_view path) {
 }
 
 std::optional<PlantedLink> TextWriter::plantedLinkFor(std::string_view path) {
+  std::string host;
   try {
-    return plantedLinkOn(hostPath(path, Site::writerOpen));
+    host = hostPath(path, Site::writerOpen);
   } catch (const RunError&) {
-    return std::nullopt;
+    // Where the kernel itself refuses to follow a planted link, the
+    // mapping stops at it (it looks for the next name in the link's
+    // directory): the link is then looked for along the path as written.
+    host = withoutDrive(path);
+    std::replace(host.begin(), host.end(), '\\', '/');
   }
+  return plantedLinkOn(std::move(host));
 }
 
 void TextWriter::discardUnfinishedReports() noexcept {

@@ -163,8 +163,7 @@ Config bulletinsInBulls() {
 
 // ---------------------------------------------------------------------------
 // fs.protected_symlinks: with 1, the kernel itself refuses to follow such
-// links, so the cases that show the program's own rule set it to 0 for
-// their run and put it back after.
+// links; with 0 only the program's own rule stands in their way.
 
 constexpr const char* kProtectedSymlinks = "/proc/sys/fs/protected_symlinks";
 
@@ -185,30 +184,34 @@ bool setProtectedSymlinks(const std::string& value) {
   return protectedSymlinks() == value;
 }
 
-class ProtectedSymlinksOff {
+// Sets fs.protected_symlinks for as long as it lives, and puts it back;
+// "" leaves it as it is.
+class KernelLinkRule {
  public:
-  ProtectedSymlinksOff() : before_(protectedSymlinks()) { off_ = before_ && setProtectedSymlinks("0"); }
-  ~ProtectedSymlinksOff() {
-    if (off_ && before_ != "0") {
+  explicit KernelLinkRule(const std::string& value) : before_(protectedSymlinks()) {
+    holds_ = before_ && (value.empty() || value == *before_ || setProtectedSymlinks(value));
+    changed_ = holds_ && !value.empty() && value != *before_;
+  }
+  ~KernelLinkRule() {
+    if (changed_) {
       EXPECT_TRUE(setProtectedSymlinks(*before_)) << "fs.protected_symlinks not restored";
     }
   }
-  ProtectedSymlinksOff(const ProtectedSymlinksOff&) = delete;
-  ProtectedSymlinksOff& operator=(const ProtectedSymlinksOff&) = delete;
+  KernelLinkRule(const KernelLinkRule&) = delete;
+  KernelLinkRule& operator=(const KernelLinkRule&) = delete;
 
-  bool off() const { return off_; }
+  bool holds() const { return holds_; }
   std::string before() const { return before_.value_or("(unreadable)"); }
 
  private:
   std::optional<std::string> before_;
-  bool off_ = false;
+  bool holds_ = false;
+  bool changed_ = false;
 };
 
 struct PlantedCase {
   const char* what;
   std::function<void(const Tree&, Config&, std::vector<std::string>& args)> arrange;
-  // The kernel's own rule would refuse the link too, when it is on.
-  bool kernelRefusesToo;
   std::string errors;
   std::string link;  // the planted link, which stays as it was
   std::vector<std::string> reports;  // the board's reports written before the run ended
@@ -228,7 +231,6 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          plantLink(kNobody, t / "rootonly", t / "board/BULLS");
          config = bulletinsInBulls();
        },
-       true,
        "calloscn: BULLS\\STATPLN.BBS (item 4): {top}/board/BULLS is a link of nobody (uid 65534) in a sticky "
        "directory anyone may write; it is not followed (run error 75); CALLOSCN.LOG was replaced, both bulletins "
        "kept\n",
@@ -239,7 +241,6 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          setMode(t / "board", 01777);
          plantLink(kNobody, t / "rootonly/secret", t / "board/CALLOSCN.LOG");
        },
-       false,
        "calloscn: CALLOSCN.LOG: {top}/board/CALLOSCN.LOG is a link of nobody (uid 65534) in a sticky directory "
        "anyone may write; it is not followed (run error 75); no report was replaced\n",
        "board/CALLOSCN.LOG",
@@ -251,7 +252,6 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          plantLink(kNobody, t / "rootonly", t / "pub/pics");
          args = {"--png", t / "pub/pics"};
        },
-       true,
        "calloscn: --png {top}/pub/pics: {top}/pub/pics is a link of nobody (uid 65534) in a sticky directory "
        "anyone may write; it is not followed (run error 75); no report was replaced\n",
        "pub/pics",
@@ -263,10 +263,20 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          plantLink(kNobody, t / "rootonly", t / "pub/data");
          args = {"--json", t / "pub/data/tallies.json"};
        },
-       true,
        "calloscn: --json {top}/pub/data/tallies.json: {top}/pub/data is a link of nobody (uid 65534) in a sticky "
        "directory anyone may write; it is not followed (run error 75); no report was replaced\n",
        "pub/data",
+       {}},
+      {"--png whose picture is a link to root's secret that nobody planted in the sticky directory of --png",
+       [](const Tree& t, Config&, std::vector<std::string>& args) {
+         std::filesystem::create_directory(t / "pub");
+         setMode(t / "pub", 01777);
+         plantLink(kNobody, t / "rootonly/secret", t / "pub/PLAIN.png");
+         args = {"--png", t / "pub"};
+       },
+       "calloscn: --png {top}/pub: {top}/pub/PLAIN.png is a link of nobody (uid 65534) in a sticky directory "
+       "anyone may write; it is not followed (run error 75); no report was replaced\n",
+       "pub/PLAIN.png",
        {}},
       // The kernel follows this link whatever its setting: no sticky bit.
       {"--png naming a link that nobody planted in a directory anyone may write, without the sticky bit",
@@ -276,54 +286,61 @@ TEST(ReportPathOwnersTest, APlantedLinkInAnyPartOfAReportsPathIsNotFollowed) {
          plantLink(kNobody, t / "rootonly", t / "pub/pics");
          args = {"--png", t / "pub/pics"};
        },
-       false,
        "calloscn: --png {top}/pub/pics: not written, as anyone may write {top}/pub on its path (run error 75); no "
        "report was replaced\n",
        "pub/pics",
        {}},
   };
-  const ProtectedSymlinksOff kernelRuleOff;
-  if (!kernelRuleOff.off()) {
-    std::cout << "fs.protected_symlinks cannot be set to 0 here (it is " << kernelRuleOff.before()
-              << "): where the kernel refuses the link itself, only the refusal and the untouched files are "
-                 "checked, not the line\n";
-  }
-  for (const PlantedCase& c : cases) {
-    Tree tree;
-    Config config;
-    std::vector<std::string> args;
-    c.arrange(tree, config, args);
-    const std::filesystem::path linkTarget = std::filesystem::read_symlink(tree / c.link);
-    const ProgramRun run = runBoard(tree, config, args);
-    EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
-    if (kernelRuleOff.off() || !c.kernelRefusesToo) {
+  // The program finds the planted link whether the kernel refuses to
+  // follow it too or not, and says the same: each case runs with the
+  // kernel's rule off and on where the test may set it, else as the
+  // machine has it.
+  int settingsRun = 0;
+  for (const char* setting : {"0", "1", ""}) {
+    if (*setting == '\0' && settingsRun > 0) break;
+    const KernelLinkRule rule(setting);
+    if (!rule.holds()) {
+      std::cout << "fs.protected_symlinks cannot be set to " << setting << " here (it is " << rule.before()
+                << ")\n";
+      continue;
+    }
+    ++settingsRun;
+    SCOPED_TRACE(std::string("fs.protected_symlinks ") + (*setting ? setting : rule.before()));
+    for (const PlantedCase& c : cases) {
+      Tree tree;
+      Config config;
+      std::vector<std::string> args;
+      c.arrange(tree, config, args);
+      const std::filesystem::path linkTarget = std::filesystem::read_symlink(tree / c.link);
+      const ProgramRun run = runBoard(tree, config, args);
+      EXPECT_EQ(run.status, 75) << c.what << "\n" << run.output;
       EXPECT_EQ(run.errors, tree.withTop(c.errors)) << c.what;
+      EXPECT_TRUE(testing::showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address 0003:0010"))
+          << c.what << "\n" << run.output;
+      tree.expectSecretKept(c.what);
+      EXPECT_TRUE(std::filesystem::is_symlink(tree / c.link)) << c.what;
+      EXPECT_EQ(std::filesystem::read_symlink(tree / c.link), linkTarget) << c.what;
+      EXPECT_EQ(ownerOf(tree / c.link), (Owner{kNobody, kNogroup})) << c.what;
+      for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) {
+        const bool written = std::find(c.reports.begin(), c.reports.end(), report) != c.reports.end();
+        const std::string path = tree / ("board/" + std::string(report));
+        EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)), written)
+            << c.what << ": " << report;
+      }
+      EXPECT_EQ(testing::temporaryFiles(tree.dir()), std::vector<std::string>{}) << c.what;
     }
-    EXPECT_TRUE(testing::showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address 0003:0010"))
-        << c.what << "\n" << run.output;
-    tree.expectSecretKept(c.what);
-    EXPECT_TRUE(std::filesystem::is_symlink(tree / c.link)) << c.what;
-    EXPECT_EQ(std::filesystem::read_symlink(tree / c.link), linkTarget) << c.what;
-    EXPECT_EQ(ownerOf(tree / c.link), (Owner{kNobody, kNogroup})) << c.what;
-    for (const char* report : {"CALLOSCN.LOG", "PLAIN.BBS", "COLOUR.BBS"}) {
-      const bool written = std::find(c.reports.begin(), c.reports.end(), report) != c.reports.end();
-      const std::string path = tree / ("board/" + std::string(report));
-      EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)), written)
-          << c.what << ": " << report;
-    }
-    EXPECT_EQ(testing::temporaryFiles(tree.dir()), std::vector<std::string>{}) << c.what;
   }
 }
 
-// The case of its own for a machine on which the tests cannot turn the
-// kernel's rule off: the test above then checks less.
+// The case of its own for a machine on which the tests cannot set the
+// kernel's rule: the test above then runs under the machine's setting only.
 TEST(ReportPathOwnersTest, TheKernelsRuleOnLinksCanBeTurnedOffForTheseTests) {
   if (geteuid() != 0) GTEST_SKIP() << "setting fs.protected_symlinks needs root";
   const std::optional<std::string> now = protectedSymlinks();
   ASSERT_TRUE(now) << kProtectedSymlinks << " cannot be read";
   if (access(kProtectedSymlinks, W_OK) != 0)
-    GTEST_SKIP() << "fs.protected_symlinks (" << *now << ") cannot be set here: the planted-link cases that the "
-                 << "kernel itself refuses are checked for their status and files only, not their line";
+    GTEST_SKIP() << "fs.protected_symlinks (" << *now << ") cannot be set here: the planted-link cases run "
+                 << "under this setting only";
 }
 
 // ---------------------------------------------------------------------------

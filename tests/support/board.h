@@ -56,10 +56,19 @@ class ScratchDir {
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
   // Every name in the directory tree, for "nothing else was written" checks.
+  // Every name below the directory; a link is a name, never followed (the
+  // kernel may refuse to follow it, and its target is not the board's).
   std::vector<std::string> names() const {
     std::vector<std::string> all;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(path_))
-      all.push_back(std::filesystem::relative(e.path(), path_).string());
+    std::vector<std::filesystem::path> directories{path_};
+    while (!directories.empty()) {
+      const std::filesystem::path directory = directories.back();
+      directories.pop_back();
+      for (const auto& e : std::filesystem::directory_iterator(directory)) {
+        all.push_back(e.path().lexically_relative(path_).string());
+        if (!e.is_symlink() && e.is_directory()) directories.push_back(e.path());
+      }
+    }
     std::sort(all.begin(), all.end());
     return all;
   }
