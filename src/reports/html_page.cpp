@@ -526,7 +526,7 @@ void addMonths(Dictionary* page, const ScanHistory& history) {
     while (year * 100 + month <= last / 100) {
       std::int64_t calls = 0;
       for (; day != history.byDay.end() && day->first / 100 == year * 100 + month; ++day) calls += day->second;
-      char label[16];
+      char label[32];  // room for any int, as the compiler counts
       std::snprintf(label, sizeof label, "%04d-%02d", year, month);
       values.push_back({label, calls});
       names.push_back(std::string(kMonthNames[month - 1]) + " " + std::to_string(year));
