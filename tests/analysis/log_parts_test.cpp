@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "support/recorded_progress.h"
 #include "support/scan_entries.h"
 #include "system/run_error.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {
@@ -330,6 +332,51 @@ TEST(LogPartsTest, ADefaultRunReadsALargeLogOnEveryProcessor) {
   EXPECT_EQ(out.tallies.callersSeen, 5040 * perBlock);
   for (int h = 0; h < 24; ++h) EXPECT_EQ(out.tallies.callsByHour[h], 210 * perBlock) << h;
   EXPECT_EQ(out.tallies.callsByBaud, (std::array<std::int64_t, 8>{1680 * perBlock, 0, 1680 * perBlock, 0, 0, 0, 0, 0}));
+}
+
+// The parts that the threads scanned are added as they scanned them: the
+// item reader reads again only what is not plain and the bytes after the
+// last line start, so on a plain log ending in CR LF it reads none with
+// read(), where one reader reads them all. A part whose start the threads
+// and the adding-up disagreed on would be read again by the item reader,
+// with the same counts but none of the threads' work.
+TEST(LogPartsTest, ThePartsTheThreadsScannedAreNotReadAgain) {
+  const std::string block = joined(patternLines(5040));  // 5040 entries
+  std::string log;
+  for (int k = 0; k < 24; ++k) log += block;  // above 8 MiB, beyond the default plan's 4 MiB
+  testing::ScratchDir dir;
+  dir.write("CALLERS.LOG", log);
+  testing::InDirectory in(dir.path());
+  ScanPlan defaultPlan;
+  defaultPlan.processors = 4;
+  struct Case {
+    const char* what;
+    ScanPlan plan;
+    int threads;
+    std::uint64_t bytesRead;  // by the item reader, with read()
+  };
+  const Case cases[] = {
+      {"one reader", oneReader(), 1, log.size()},
+      {"parts of 64 KiB on 4 threads", partsOf(64u << 10, 4), 4, 0},
+      {"parts of 1 MiB on 2 threads", partsOf(1u << 20, 2), 2, 0},
+      {"the default plan on four processors", defaultPlan, 4, 0},
+  };
+  static std::atomic<std::uint64_t> bytesRead;
+  const SysCallsGuard guard;
+  sysCalls().read = [](int fd, void* buf, size_t count) -> ssize_t {
+    const ssize_t n = realSysCalls().read(fd, buf, count);
+    if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+    return n;
+  };
+  for (const Case& c : cases) {
+    bytesRead = 0;
+    const Outcome out = scanWith(c.plan, kModes[0]);
+    EXPECT_EQ(out.ending, "end") << c.what;
+    EXPECT_EQ(out.threads, c.threads) << c.what;
+    EXPECT_EQ(out.tallies.callersSeen, 5040 * 24) << c.what;
+    EXPECT_EQ(out.tallies.acceptedCalls, 3360 * 24) << c.what;
+    EXPECT_EQ(bytesRead.load(), c.bytesRead) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,26 @@
 // The whole program on a caller log large enough to be scanned by several
 // threads: every output byte, the final screen, the line on standard error
 // and the exit status are those of a run that reads the log with one
-// reader (--threads=1), wherever in the log a stop or an odd byte stands.
+// reader (--threads=1), wherever in the log a stop or an odd byte stands;
+// and a run with the command line's defaults does read it on threads.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/console.h"
+#include "console/terminal.h"
+#include "runctl/run_sequence.h"
+#include "runctl/usage.h"
 #include "support/board.h"
+#include "support/current_directory.h"
+#include "system/sysio.h"
 
 namespace calloscn {
 namespace {
@@ -120,6 +130,67 @@ TEST(LargeLogRunTest, ThreadsGiveTheOneReadersRun) {
     EXPECT_EQ(shared.colourBulletin, alone.colourBulletin) << c.what;
   }
   unsetenv("CALLOSCN_TEST_PROCESSORS");
+}
+
+// A run with the command line's defaults shares a large log among the
+// processors: the bytes of every part are read by the scan's threads (with
+// pread, on threads of their own), where --threads=1 leaves them all to
+// the run's one reader. Run in this process, with the scan given four
+// processors whatever the machine has.
+TEST(LargeLogRunTest, ADefaultRunScansTheLogOnThreads) {
+  std::string log;
+  for (const std::string& line : boardLines()) log += line;
+  ASSERT_EQ(log.size(), 9940000u);
+  struct Case {
+    std::vector<std::string> args;
+    bool onThreads;  // the scan's threads read the log, every byte of it
+  } const cases[] = {
+      {{}, true},
+      {{"--threads=1"}, false},
+  };
+  static std::thread::id runThread;
+  static std::atomic<std::uint64_t> bytesOnThreads;
+  for (const Case& c : cases) {
+    const std::string what = c.args.empty() ? "(no option)" : c.args[0];
+    std::vector<std::string> words = {"calloscn", "-q"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    RunOptions options;
+    ASSERT_EQ(handleArguments(static_cast<int>(words.size()), argv.data(), options), std::nullopt) << what;
+    options.processors = 4;
+
+    ScratchDir dir;
+    dir.write("CALLOSCN.CFG", Config{}.text());
+    dir.write("CALLERS.LOG", log);
+    runThread = std::this_thread::get_id();
+    bytesOnThreads = 0;
+    int status = -1;
+    {
+      const SysCallsGuard guard;
+      sysCalls().pread = [](int fd, void* buf, size_t count, off_t offset) -> ssize_t {
+        const ssize_t n = realSysCalls().pread(fd, buf, count, offset);
+        if (n > 0 && std::this_thread::get_id() != runThread) bytesOnThreads += static_cast<std::uint64_t>(n);
+        return n;
+      };
+      testing::InDirectory in(dir.path());
+      TerminalFiles files;
+      files.input = -1;
+      files.handleSignals = false;
+      files.quiet = options.quiet;
+      Console con;
+      Terminal term(files);
+      status = runStatistics(con, term, options);
+    }
+    EXPECT_EQ(status, 0) << what;
+    EXPECT_NE(dir.read("CALLOSCN.LOG").find(" 2400  baud calls : 140000 \r\n"), std::string::npos) << what;
+    if (c.onThreads) {
+      EXPECT_GE(bytesOnThreads.load(), log.size()) << what;
+    } else {
+      EXPECT_EQ(bytesOnThreads.load(), 0u) << what;
+    }
+  }
 }
 
 }  // namespace
