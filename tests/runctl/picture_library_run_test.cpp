@@ -5,11 +5,14 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,8 +145,82 @@ TEST(PictureLibraryRunTest, WithPngTheLibraryIsLoadedByItsPathBeforeTheCallerLog
   EXPECT_EQ(without.find("libansilove"), std::string::npos) << without;
 }
 
-// The build's library cannot be taken away from a run, so the line is made
-// here from what the run keeps when loadPictureLibrary gives a reason.
+// In a mount namespace of its own, the file at `library` is replaced for
+// this process and its children alone by `standIn`, bound over it; the
+// rest of the system still sees the real library. False where the process
+// may not have a namespace or a mount of its own (not root, or a container
+// that forbids it).
+bool replaceForThisProcess(const std::string& library, const std::string& standIn) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(library, error);
+  return !error && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(standIn.c_str(), real.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool canReplaceTheLibrary(const std::string& standIn) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(replaceForThisProcess(std::string(pictureLibraryPath()), standIn) ? 0 : 1);
+  int wstatus = 0;
+  return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// With --png, a picture library at the build's path that cannot be loaded
+// ends the run as soon as CALLOSCN.CFG is read: the failure report of run
+// error 75, a line that names the library and gives the loader's reason,
+// and every file of the board as it was, the reports of the night before
+// among them. The run sees a broken file at the library's path; the
+// machine's own library stays as it is.
+TEST(PictureLibraryRunTest, ABrokenLibraryEndsTheRunBeforeAnythingIsReplaced) {
+  ScratchDir stand;
+  stand.write("empty.so", "");
+  stand.write("text.so", std::string(4096, 'x'));
+  if (!canReplaceTheLibrary(stand / "empty.so")) {
+    GTEST_SKIP() << "no mount namespace of its own here (needs root), so the library cannot be replaced for a run";
+  }
+  const std::string library(pictureLibraryPath());
+  const struct {
+    const char* what;
+    const char* standIn;
+    const char* reason;
+  } cases[] = {
+      {"an empty file", "empty.so", "file too short"},
+      {"a file that is no library", "text.so", "invalid ELF header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("CALLOSCN.CFG", Config{}.text());
+    dir.write("CALLERS.LOG", kLog);
+    dir.write("CALLOSCN.LOG", "last night's statistics\r\n");
+    dir.write("PLAIN.BBS", "last night's plain bulletin\r\n");
+    dir.write("COLOUR.BBS", "last night's colour bulletin\r\n");
+    std::filesystem::create_directory(dir / "pics");
+    dir.write("pics/PLAIN.png", "last night's picture\n");
+    const std::map<std::string, std::string> before = testing::boardFiles(dir);
+    RunConditions conditions;
+    conditions.args = {"--png", "pics"};
+    conditions.hangGuardSeconds = 60;
+    const std::string standIn = stand / c.standIn;
+    conditions.beforeStart = [library, standIn] {
+      if (!replaceForThisProcess(library, standIn)) _exit(126);
+    };
+    const ProgramRun run = runProgramWith(dir.path(), conditions);
+    EXPECT_EQ(run.status, 75) << run.output;
+    EXPECT_EQ(run.errors, "calloscn: picture library " + library + ": " + c.reason +
+                              " (run error 75); no report was replaced\n");
+    EXPECT_TRUE(testing::showsLine(run, "Path/File access error in line No line number in module CALLOSCN at address "
+                                        "0005:0018"))
+        << run.output;
+    EXPECT_EQ(run.output.find("Calloscan Statistic Generator"), std::string::npos) << "no title screen";
+    std::map<std::string, std::string> after = testing::boardFiles(dir);
+    after.erase("CALLOSCN.LCK");
+    EXPECT_EQ(after, before);
+  }
+}
+
+// The build's library cannot be taken away from a run without a mount
+// namespace, so the line is also made here from what the run keeps when
+// loadPictureLibrary gives a reason.
 TEST(PictureLibraryRunTest, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
   Settings settings;
   RunProgress progress;

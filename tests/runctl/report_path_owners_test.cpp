@@ -410,6 +410,22 @@ TEST(ReportPathOwnersTest, ARootRunWritesAsTheOneUserWhoControlsAReportsPath) {
         {"board/COLOUR.BBS", {kNobody, kOtherGroup}}},
        {},
        {}},
+      {"BULLS/STATPLN.BBS, a link to root's secret that a member of GROUP planted in a 2775 root:GROUP board",
+       [](const Tree& t, Config& config, std::vector<std::string>&) {
+         giveBoard(t, 0, kOtherGroup, 02775);
+         std::filesystem::create_directory(t / "board/BULLS");
+         setOwner(t / "board/BULLS", 0, kOtherGroup);
+         setMode(t / "board/BULLS", 02775);
+         runAs(kNobody, kOtherGroup, {"ln", "-s", t / "rootonly/secret", t / "board/BULLS/STATPLN.BBS"});
+         config = bulletinsInBulls();
+       },
+       75,
+       "calloscn: BULLS\\STATPLN.BBS (item 4): not written, as more than one user controls its path: nobody (uid "
+       "65534) owns the link {top}/board/BULLS/STATPLN.BBS, gid 65533 may write {top}/board (run error 75); "
+       "CALLOSCN.LOG was replaced, both bulletins kept\n",
+       {{"board/CALLOSCN.LOG", {kNobody, kOtherGroup}}, {"board/BULLS/STATPLN.BBS", {kNobody, kOtherGroup}}},
+       {"board/BULLS/STATCLR.BBS"},
+       {}},
       {"the BBS user's board directory that their own group may write too",
        [](const Tree& t, Config&, std::vector<std::string>&) { giveBoard(t, kNobody, kNogroup, 0775); },
        0,
