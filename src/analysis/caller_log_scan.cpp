@@ -269,6 +269,9 @@ std::vector<LogSource> logSources(const ScanSettings& settings) {
   return {LogSource{settings.callerLogPath, false}};
 }
 
+// A large plain log is scanned in parts by threads as settings.plan
+// allows, with the same outcome as one reader's; a compressed one is read
+// as its decoder gives it, each member of an archive as a log of its own.
 std::vector<FileIdentity> scanCallerLog(const ScanSettings& settings, Tallies& tallies, ScanListener& listener,
                                         const ScanRequests& requests) {
   const std::vector<LogSource> sources = logSources(settings);

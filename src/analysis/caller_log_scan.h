@@ -45,10 +45,7 @@ std::vector<LogSource> logSources(const ScanSettings& settings);
 // every entry into tallies, telling listener of the log and the progress.
 // Returns the identities of the files opened, so that no report replaces
 // them. Throws EntryStop for an entry that stops the run, and the reader's,
-// the decoder's and the fields' run errors. A large plain log is scanned in
-// parts by threads as settings.plan allows, with the same outcome; a
-// compressed one is read as its decoder gives it, each member of an archive
-// as a log of its own.
+// the decoder's and the fields' run errors.
 std::vector<FileIdentity> scanCallerLog(const ScanSettings& settings, Tallies& tallies, ScanListener& listener,
                            const ScanRequests& requests = {});
 

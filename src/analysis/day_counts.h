@@ -1,11 +1,7 @@
 #pragma once
 // The calls of a scan by the real day an entry's date pieces name, kept as
 // one small counter for each day from the earliest to the latest day met,
-// so that counting an entry costs an increment wherever its day lies: a
-// log need not come in the order of its dates. A part of the log keeps its
-// own, 16 bits a day: at most 73 KiB however its entries are dated, 27 KiB
-// for a part of a log dated at random over 37 years, a few bytes for a
-// part of a board's log, which spans a few days.
+// so that counting an entry costs an increment wherever its day lies.
 
 #include <cstdint>
 #include <map>
@@ -38,7 +34,8 @@ constexpr CalendarDay dayOfSlot(int slot) {
 
 class DayCounts {
  public:
-  // One call on the day of slot (0 ... kDaySlots - 1).
+  // One call on the day of slot (0 ... kDaySlots - 1); a log need not come
+  // in the order of its dates.
   [[gnu::always_inline]] void count(int slot) {
     // 16 bits hold the calls of a day within a part of the log; a cell
     // that wraps hands on what it held.
@@ -71,6 +68,10 @@ class DayCounts {
     return cells_[k];
   }
 
+  // A part of the log keeps its own cells, 16 bits a day: at most 73 KiB
+  // however its entries are dated, 27 KiB for a part of a log dated at
+  // random over 37 years, a few bytes for a part of a board's log, which
+  // spans a few days.
   int first_ = 0;  // the slot of cells_[0]
   unsigned size_ = 0;
   std::unique_ptr<std::uint16_t[]> cells_;

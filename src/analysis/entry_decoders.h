@@ -1,10 +1,7 @@
 #pragma once
-// The two readers of a caller entry's fields. ItemEntry reads any entry,
-// each piece by the number rule, and only when the entry rule asks for that
-// field, so that a piece that cannot be read ends the scan where the rule
-// reads it. PlainEntry takes the usual entry, whose pieces are all blanks
-// and digits and whose speed piece the cache knows, and reads it whole at
-// once. Both give the same CallRecord for the same entry.
+// The two readers of a caller entry's fields: ItemEntry for any entry,
+// PlainEntry for the usual one. Both give the same CallRecord for the same
+// entry.
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +54,9 @@ inline std::uint64_t narrowSpeedKey(const char* speed) {
   return low | (std::uint64_t{high} << 32);
 }
 
-// Any entry: the marker at 0-based position p of item.
+// Any entry: the marker at 0-based position p of item. Each piece is read
+// by the number rule, and only when the entry rule asks for that field, so
+// that a piece that cannot be read ends the scan where the rule reads it.
 class ItemEntry {
  public:
   ItemEntry(std::string_view item, std::size_t p, ScanContext& context, CallRecord& record)
@@ -96,7 +95,9 @@ class ItemEntry {
   CallRecord& record;
 };
 
-// The usual entry: its item from the marker on (a plain stretch's entry).
+// The usual entry: its item from the marker on (a plain stretch's entry),
+// whose pieces are all blanks and digits and whose speed piece the cache
+// knows. It is read whole at once.
 class PlainEntry {
  public:
   // Reads entry into record when it is the usual entry: long enough for the

@@ -1,10 +1,8 @@
 #pragma once
 // The entries that a run asked for on its command line leaves out of every
-// count: those dated outside a window of days (the statistics of this
-// month rather than of the board's whole life), and, in a lenient run,
-// those that would otherwise stop it (so that one corrupt line cannot stop
-// a nightly run). Each such entry is still read and checked as any other;
-// only the counts pass it by.
+// count: those dated outside a window of days, and, in a lenient run, those
+// that would otherwise stop it. Each such entry is still read and checked
+// as any other; only the counts pass it by.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +15,16 @@
 namespace calloscn {
 
 struct EntryFilter {
-  // The days counted, both ends included. An entry's day is the one its
-  // date pieces name (dayOfDatePieces), 0 when they name none; the default
-  // window holds every entry, 0 too, and a window of days never holds 0.
+  // The days counted, both ends included: the statistics of this month,
+  // say, rather than of the board's whole life. An entry's day is the one
+  // its date pieces name (dayOfDatePieces), 0 when they name none; the
+  // default window holds every entry, 0 too, and a window of days never
+  // holds 0.
   CalendarDay firstDay = std::numeric_limits<CalendarDay>::min();
   CalendarDay lastDay = std::numeric_limits<CalendarDay>::max();
   // An entry that would stop the run (a node above item 3, an accepted
-  // entry dated with a month below 1 or a day above 31) is left out instead.
+  // entry dated with a month below 1 or a day above 31) is left out instead,
+  // so that one corrupt line cannot stop a nightly run.
   bool skipBad = false;
 
   bool holds(CalendarDay day) const { return day >= firstDay && day <= lastDay; }

@@ -1,10 +1,7 @@
 #pragma once
-// Where the fields of a caller entry stand. The host writes each entry as
-//
-//   called at HH:MM:SS on MM-DD-YY using Node NN @ SSSSSS baud
-//
-// and every field is the piece of fixed length at a fixed distance from the
-// marker's first character, whatever the characters in between hold.
+// Where the fields of a caller entry stand: every field is the piece of
+// fixed length at a fixed distance from the marker's first character,
+// whatever the characters in between hold.
 
 #include <cstddef>
 
@@ -15,6 +12,11 @@ struct Piece {
   std::size_t length;  // characters, fewer where the item ends first
 };
 
+// The host writes each entry as
+//
+//   called at HH:MM:SS on MM-DD-YY using Node NN @ SSSSSS baud
+//
+// and these are its fields.
 inline constexpr Piece kHour{10, 2};
 inline constexpr Piece kMonth{22, 2};
 inline constexpr Piece kDay{25, 2};

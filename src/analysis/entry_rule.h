@@ -1,9 +1,7 @@
 #pragma once
 // The rule of a caller entry, written once for both decoders
 // (analysis/entry_decoders.h): countEntry reads the fields in the order the
-// rule needs them and counts the entry, or stops the run on it. In that
-// order: the hour, the node check, the speed, the date check of an entry
-// that a slot counts, the window, the counts, the history.
+// rule needs them and counts the entry, or stops the run on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +66,9 @@ template <RuleForm kForm = RuleForm::any, typename Decoder>
   ScanObservations* const seen = kMayNote ? context.observations : nullptr;
   if ((kForm == RuleForm::noting || kForm == RuleForm::withHistory) && !seen) __builtin_unreachable();
   if (kForm == RuleForm::filtered && !filter) __builtin_unreachable();
+
+  // The rule, in order: the hour, the node check, the speed, the date check
+  // of an entry that a slot counts, the window, the counts, the history.
 
   // Every entry is seen (row 10).
   ++tallies.callersSeen;

@@ -1,9 +1,7 @@
 #pragma once
 // The values of the scan's progress rows 10 to 20 as printing them for every
 // entry would have left them, older characters beyond a shorter value
-// included. Printing them for every entry of a log of millions would cost
-// more than the scan itself, so they are kept here and shown only when
-// someone may look (runctl/progress_screen.h).
+// included, to be shown only when someone may look (runctl/progress_screen.h).
 
 #include <array>
 #include <cstdint>
@@ -11,6 +9,8 @@
 
 namespace calloscn {
 
+// Printing the rows for every entry of a log of millions would cost more
+// than the scan itself, so their values are kept here instead.
 struct ProgressDisplay {
   // A row that is rewritten from a fixed column: the bytes that printing
   // has left there so far.

@@ -1,9 +1,8 @@
 #pragma once
 // What a scan of the caller log, or of one part of it, works with besides
 // its counts: the settings, the progress rows, what it has learnt of the
-// speed pieces met so far, and what the run asked it to note (-v, --json),
-// to count into the board's history (--json) or to leave out (a date
-// window, --skip-bad).
+// speed pieces met so far, and what the run asked it to note, to count into
+// the board's history or to leave out.
 
 #include <array>
 
@@ -32,6 +31,9 @@ class ScanContext {
   const ScanSettings& settings;
   std::array<ProgressDisplay::Form, 8> rateForms;  // printForm of each configured rate
   ProgressDisplay progress;
+  // What the run asked for: observations to note (-v, --json), a filter of
+  // the entries to leave out (a date window, --skip-bad), and a history to
+  // count into (--json).
   ScanObservations* const observations;  // null: nothing is noted beyond the tallies
   const EntryFilter* const filter;        // null: every entry is counted, and a bad one stops the run
   LeftOutEntries* const leftOut;          // with a filter: what it left out

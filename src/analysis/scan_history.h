@@ -1,9 +1,7 @@
 #pragma once
 // The board's history, which no bulletin has room for: the calls by day
 // (and so by month), by weekday and hour, and by node. Only a run that
-// writes the JSON tallies or the web page counts it. It counts every entry
-// that the speeds seen count (in the window, not left out), whatever its
-// speed.
+// writes the JSON tallies or the web page counts it.
 
 #include <algorithm>
 #include <array>
@@ -31,6 +29,8 @@ inline void addDayCalls(DayCalls& days, CalendarDay day, std::int64_t calls) {
   }
 }
 
+// It counts every entry that the speeds seen count (in the window, not
+// left out), whatever its speed.
 struct ScanHistory {
   DayCalls byDay;                             // entries dated with a real day, by that day
   std::int64_t noRealDay = 0;                 // entries whose date names no day of the calendar

@@ -1,9 +1,7 @@
 #pragma once
-// What a run tells of the caller log beyond the tallies: the speeds that no
-// slot holds, so that the eight slots can be chosen from the speeds the
-// board's callers really use, every speed with its entries for the JSON
-// tallies, and the span of the entries' dates. Only a run that tells of
-// them (-v, --json) gathers them; the bulletins and the statistics log
+// What a run tells of the caller log beyond the tallies: its speeds with
+// their entries, and the span of the entries' dates. Only a run that tells
+// of them (-v, --json) gathers them; the bulletins and the statistics log
 // never read them.
 
 #include <cstdint>
@@ -16,7 +14,9 @@ namespace calloscn {
 struct ScanObservations {
   // Every entry that no slot counts, by the value its speed piece reads as:
   // 0 for a blank, missing or zero piece. Equal values are one speed, however
-  // the pieces write them ("  2400", "2400  ", "002400").
+  // the pieces write them ("  2400", "2400  ", "002400"). They are the
+  // speeds that no slot holds, told so that the eight slots can be chosen
+  // from the speeds the board's callers really use.
   std::map<float, std::int64_t> uncountedSpeeds;
   // Every entry that a slot counts, by its speed's value, each entry once
   // however many slots hold that rate. No speed is in both maps, as
@@ -28,8 +28,8 @@ struct ScanObservations {
   void noteSpeed(float baud, std::int64_t calls) { uncountedSpeeds[baud] += calls; }
   void noteCountedSpeed(float baud, std::int64_t calls) { countedSpeeds[baud] += calls; }
 
-  // Every entry by its speed's value, counted by a slot or not: the calls
-  // add up to the entries noted.
+  // Every entry by its speed's value, counted by a slot or not, for the
+  // JSON tallies: the calls add up to the entries noted.
   std::map<float, std::int64_t> everySpeed() const {
     std::map<float, std::int64_t> every = uncountedSpeeds;
     for (const auto& [baud, calls] : countedSpeeds) every[baud] += calls;

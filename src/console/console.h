@@ -1,9 +1,6 @@
 #pragma once
 // The 80 x 25 text console, held in memory. The program draws only here;
-// the terminal renderer (terminal.h) shows it on a real terminal. Rows and
-// columns count from 1. Print items follow the console rules of the program
-// (rows 1 to 24 scroll under a fixed row 25); teletype output, as the
-// command processor and the failure report produce it, scrolls all 25 rows.
+// the terminal renderer (terminal.h) shows it on a real terminal.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +25,7 @@ struct Cell {
   std::uint8_t attr = kLightGrey;  // colour: background << 4 | foreground (bit 3 bright)
 };
 
+// The screen and its cursor; rows and columns count from 1.
 struct Console {
   std::array<std::array<Cell, kColumns>, kRows> cells{};  // [row - 1][column - 1]
   int row = 24;     // cursor row, 1 ... 25
@@ -39,6 +37,9 @@ struct Console {
 
   const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
 };
+
+// Print items follow the console rules of the program: rows 1 to 24
+// scroll under a fixed row 25.
 
 // RunError 5 unless 1 <= row <= 25 and 1 <= column <= 80.
 void moveCursor(Console& con, int row, int column);
@@ -52,9 +53,10 @@ void endLine(Console& con);
 void tabTo(Console& con, int column);
 void beep(Console& con);
 
-// Teletype output: CR, LF, BS, TAB and BEL act; ESC [ ... m sets the colour;
-// every other byte shows its glyph; a character written in column 80 moves
-// the cursor to the next line; LF on row 25 scrolls the whole screen.
+// Teletype output, as the command processor and the failure report produce
+// it: CR, LF, BS, TAB and BEL act; ESC [ ... m sets the colour; every other
+// byte shows its glyph; a character written in column 80 moves the cursor
+// to the next line; LF on row 25 scrolls the whole screen, all 25 rows.
 // The parser state for escape sequences lives in TeletypeState so that a
 // sequence may be split across calls.
 struct TeletypeState {

@@ -10,8 +10,10 @@
 // empty array is "[]". The calls by month run from the first month with
 // calls to the last, each month between with its calls, none too; the
 // calls by day list each day with calls. The text is put together here
-// rather than by the library: the JSON of a 16 MiB log dated over 37
-// years took a fifth of the run's instructions when the library made it.
+// rather than by the library: a log dated over decades has thousands of
+// days, and the JSON library took longer to build and print them than the
+// scan took to count them; the JSON of a 16 MiB log dated over 37 years
+// took a fifth of the run's instructions when the library made it.
 
 namespace calloscn {
 

@@ -1,9 +1,7 @@
 #pragma once
 // The board's history as the members of the JSON tallies that tell it
 // (calls_by_month ... calls_by_node_below_1), written as text in the
-// layout of the rest of the file: a log dated over decades has thousands
-// of days, and the JSON library took longer to build and print them than
-// the scan took to count them.
+// layout of the rest of the file.
 
 #include <string>
 

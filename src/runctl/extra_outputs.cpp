@@ -71,6 +71,14 @@ void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vec
   }
 }
 
+// In order: the files of the outputs, each found as the text writer will
+// find it (RunError 76 for a directory missing or no directory, or as
+// TextWriter::checkPath raises; progress names the output), then RunError
+// 55 at Site::writerOpen when one would be written over the caller log or
+// CALLOSCN.CFG, then OutputsRefused when one would be written over a
+// report or another output (progress.clash says which), then, with --png,
+// the picture library loaded: RunError 75 at picture_site::load when it
+// cannot be (progress.pictureLibraryFault says why).
 // Each output is named as the step that writes it names it: the pictures
 // by the directory of --png, the JSON tallies by their file. The caller log
 // is not open yet; it is found at its path, as its reader will find it.

@@ -50,16 +50,11 @@ std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportS
 // the files named in the line on standard error (progress.clash).
 struct OutputsRefused {};
 
-// After CALLOSCN.CFG is read, before anything else is read or shown: the
-// files of the outputs asked for, each found as the text writer will find
-// it (RunError 76 for a directory missing or no directory, or as
-// TextWriter::checkPath raises; progress names the output), then RunError 55 at
-// Site::writerOpen when one would be written over the caller log or
-// CALLOSCN.CFG, then OutputsRefused when one would be written over a
-// report or another output (progress.clash says which), then, with --png,
-// the picture library loaded: RunError 75 at picture_site::load when it
-// cannot be (progress.pictureLibraryFault says why).
-// Without the reports (-n), an output is not held to their paths.
+// After CALLOSCN.CFG is read, before anything else is read or shown: checks
+// the files of the outputs asked for and, with --png, loads the picture
+// library. Throws RunError 76, 55 or 75, or OutputsRefused, with progress
+// saying which output, clash or fault. Without the reports (-n), an output
+// is not held to their paths.
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
                        RunProgress& progress, bool reportsWritten = true);
 

@@ -15,6 +15,10 @@ ArchiveLibrary gLibrary;
 bool gUsable = false;
 std::string gFault;
 
+// Loaded only when a log needs it: a run on plain logs does not load it and
+// the ten libraries it brings (a run started twice as slowly with them). By
+// the absolute path found when the program was built, so that no directory
+// of the run's environment can hand the program another one.
 void load() {
   void* library = openLibrary(CALLOSCN_ARCHIVE_LIBRARY);
   if (library == nullptr) {

@@ -1,9 +1,7 @@
 #pragma once
 // libarchive, which decodes the compressed and archived caller logs, opened
 // only when a log needs it, by the absolute path found when the program was
-// built: a run on plain logs does not load it and the ten libraries it
-// brings (a run started twice as slowly with them), and no directory of
-// the run's environment can hand the program another one.
+// built.
 
 #include <archive.h>
 #include <archive_entry.h>

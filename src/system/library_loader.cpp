@@ -10,6 +10,10 @@
 
 namespace calloscn {
 
+// The libraries it needs are found by name, and a relative or empty
+// element of LD_LIBRARY_PATH would find them in the directory the run has
+// changed to (the board's, which its other users may write), so the run
+// stands in the library's own directory while the loader looks.
 void* openLibrary(const char* path) {
   const std::string file(path);
   const std::string directory = file.substr(0, file.rfind('/') + 1);

@@ -1,9 +1,6 @@
 #pragma once
 // A shared library opened by its absolute path, with every library it
-// needs: those are found by name, and a relative or empty element of
-// LD_LIBRARY_PATH would find them in the directory the run has changed to
-// (the board's, which its other users may write), so the run stands in the
-// library's own directory while the loader looks.
+// needs, none of them found in the directory the run has changed to.
 
 namespace calloscn {
 

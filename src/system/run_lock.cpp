@@ -255,6 +255,12 @@ Outcome lastLook(int fd, int waitedSeconds) {
 
 }  // namespace
 
+// The lock file is created where it is missing; a directory without the
+// board file is no board, and gets no lock file. A lock file is refused
+// when it is not a regular file of the run's user or the directory's
+// owner, or when other users may open it. No lock can be had in a
+// directory in which the run may not create the file, or on a file system
+// without locks.
 RunLock::RunLock(std::string_view boardFile, int waitSeconds, const std::function<void()>& beforeWaiting) {
   const SysCalls& sys = sysCalls();
   try {

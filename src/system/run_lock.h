@@ -50,15 +50,11 @@ struct LockRefusal : RunError {
 class RunLock {
  public:
   // Takes the lock in a directory that holds the configured board file
-  // (CALLOSCN.CFG), creating the lock file where it is missing; a directory
-  // without one is no board, and gets no lock file. While
-  // another process holds it, waits up to waitSeconds (0: not at all),
-  // calling beforeWaiting once just before the wait. Throws LockRefusal
-  // when the wait ends with the lock still held, or for a lock file that
-  // is not a regular file of the run's user or the directory's owner, or
-  // that other users may open. Where no lock can be had (a directory in
-  // which the run may not create the file, a file system without locks),
-  // the run goes on without it.
+  // (CALLOSCN.CFG), waiting up to waitSeconds (0: not at all) while another
+  // process holds it and calling beforeWaiting once just before the wait.
+  // Throws LockRefusal when the wait ends with the lock still held, or for
+  // a lock file it may not trust (the cause says why); where no lock can be
+  // had, the run goes on without it.
   RunLock(std::string_view boardFile, int waitSeconds, const std::function<void()>& beforeWaiting);
   ~RunLock();  // releases the lock; the file stays
   RunLock(const RunLock&) = delete;
