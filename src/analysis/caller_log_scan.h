@@ -47,6 +47,6 @@ std::vector<LogSource> logSources(const ScanSettings& settings);
 // them. Throws EntryStop for an entry that stops the run, and the reader's,
 // the decoder's and the fields' run errors.
 std::vector<FileIdentity> scanCallerLog(const ScanSettings& settings, Tallies& tallies, ScanListener& listener,
-                           const ScanRequests& requests = {});
+                                        const ScanRequests& requests = {});
 
 }  // namespace calloscn

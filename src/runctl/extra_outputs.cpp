@@ -74,8 +74,8 @@ void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vec
 // In order: the files of the outputs, each found as the text writer will
 // find it (RunError 76 for a directory missing or no directory, or as
 // TextWriter::checkPath raises; progress names the output), then RunError
-// 55 at Site::writerOpen when one would be written over the caller log or
-// CALLOSCN.CFG, then OutputsRefused when one would be written over a
+// 55 at Site::writerOpen when one would be written over a caller log,
+// CALLOSCN.CFG or the board's lock file, then OutputsRefused when one would be written over a
 // report or another output (progress.clash says which), then, with --png,
 // the picture library loaded: RunError 75 at picture_site::load when it
 // cannot be (progress.pictureLibraryFault says why).

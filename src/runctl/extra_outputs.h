@@ -40,9 +40,9 @@ struct ExtraOutputs {
 };
 
 // The files that the outputs will replace, in the order they are written:
-// the plain bulletin's picture, the colour bulletin's, the JSON tallies. A
-// picture whose bulletin path ends without a name is left out: it fails
-// where it is written, as a report would.
+// the plain bulletin's picture, the colour bulletin's, the JSON tallies,
+// the web page. A picture whose bulletin path ends without a name is left
+// out: it fails where it is written, as a report would.
 std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportSettings& settings);
 
 // The end of a run whose extra output would be written over a report or
