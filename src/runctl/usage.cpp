@@ -216,6 +216,18 @@ struct Reading {
   int given = 0;              // options in all
   std::string wrong;          // what is wrong with the command line; empty: nothing
 
+  // --json or --html: its file, or standard output for "-"; the last one
+  // given counts.
+  void takeOutput(std::optional<std::string>& path, bool& toStandardOutput, std::string_view writtenAs,
+                  std::string_view value) {
+    toStandardOutput = value == kStandardOutput;
+    path.reset();
+    if (!toStandardOutput) {
+      wrong = nameWrong(writtenAs, "a file name", value);
+      path = std::string(value);
+    }
+  }
+
   // One option as getopt_long gives it; writtenAs is its name, the long
   // one in full when it was given by a long name.
   void take(int code, std::string_view writtenAs, std::string_view value) {
@@ -224,21 +236,11 @@ struct Reading {
       case 'C':
         options.directories.emplace_back(value);
         break;
-      case kJson:  // the last one given counts
-        options.outputs.jsonToStandardOutput = value == kStandardOutput;
-        options.outputs.jsonPath.reset();
-        if (!options.outputs.jsonToStandardOutput) {
-          wrong = nameWrong(writtenAs, "a file name", value);
-          options.outputs.jsonPath = std::string(value);
-        }
+      case kJson:
+        takeOutput(options.outputs.jsonPath, options.outputs.jsonToStandardOutput, writtenAs, value);
         break;
-      case kHtml:  // the last one given counts
-        options.outputs.htmlToStandardOutput = value == kStandardOutput;
-        options.outputs.htmlPath.reset();
-        if (!options.outputs.htmlToStandardOutput) {
-          wrong = nameWrong(writtenAs, "a file name", value);
-          options.outputs.htmlPath = std::string(value);
-        }
+      case kHtml:
+        takeOutput(options.outputs.htmlPath, options.outputs.htmlToStandardOutput, writtenAs, value);
         break;
       case kLog:
         takeLog(writtenAs, value);
