@@ -57,10 +57,21 @@ std::vector<RunFile> extraOutputFiles(const ExtraOutputs& outputs, const ReportS
   return files;
 }
 
-RunFile logFile(const RunProgress& progress, std::size_t source) {
-  const LogSource& log = progress.logSources[source];
-  if (!progress.logsNamed) return {RunFile::Role::callerLog, log.path, {}};
-  return {RunFile::Role::namedLog, log.standardInput ? std::string("-") : log.path, {}};
+std::vector<RunInput> runInputs(const RunProgress& progress, const Settings& settings) {
+  std::vector<RunInput> inputs;
+  const bool opened = !progress.callerLogs.empty();
+  for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
+    const LogSource& log = progress.logSources[k];
+    if (!opened && log.standardInput) continue;
+    RunFile file = !progress.logsNamed ? RunFile{RunFile::Role::callerLog, log.path, {}}
+                                       : RunFile{RunFile::Role::namedLog, log.standardInput ? "-" : log.path, {}};
+    inputs.push_back({std::move(file), opened ? std::optional(progress.callerLogs[k]) : std::nullopt});
+  }
+  inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
+  if (progress.lockFile) {
+    inputs.push_back({{RunFile::Role::lockFile, std::string(kLockFileName), {}}, progress.lockFile});
+  }
+  return inputs;
 }
 
 void refuseOutputsOverInputs(const std::vector<RunFile>& outputs, const std::vector<RunInput>& inputs,
@@ -92,17 +103,7 @@ void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, co
     progress.enter(RunStep::checkingOutputs, picture ? file.pictureDir : file.path);
     TextWriter::checkPath(file.path);
   }
-  // Standard input has no path to be found at; it is held to the outputs
-  // once it is open.
-  std::vector<RunInput> inputs;
-  for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
-    if (!progress.logSources[k].standardInput) inputs.push_back({logFile(progress, k), std::nullopt});
-  }
-  inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
-  if (progress.lockFile) {
-    inputs.push_back({{RunFile::Role::lockFile, std::string(kLockFileName), {}}, progress.lockFile});
-  }
-  refuseOutputsOverInputs(extras, inputs, progress);
+  refuseOutputsOverInputs(extras, runInputs(progress, settings), progress);
   if (std::optional<TargetClash> clash = extraOutputOverOutput(reportFiles(reports), extras, reportsWritten)) {
     progress.clash = std::move(clash);
     throw OutputsRefused{};

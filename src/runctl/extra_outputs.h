@@ -58,8 +58,10 @@ struct OutputsRefused {};
 void checkExtraOutputs(const ExtraOutputs& outputs, const Settings& settings, const ReportSettings& reports,
                        RunProgress& progress, bool reportsWritten = true);
 
-// The caller log named by progress.logSources[source], as a file of the run.
-RunFile logFile(const RunProgress& progress, std::size_t source);
+// The files no output may replace: the caller logs, CALLOSCN.CFG and the
+// board's lock file. Before the scan a log is found at its path (standard
+// input, which has none, is left out); after it, by the file it opened.
+std::vector<RunInput> runInputs(const RunProgress& progress, const Settings& settings);
 
 // RunError 55 at Site::writerOpen when one of outputs would be written over
 // one of inputs, progress.clash saying which.

@@ -170,15 +170,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // outputs were checked may be the file of one of them.
   std::vector<RunFile> outputs = options.noReports ? std::vector<RunFile>{} : reportFiles(reports);
   for (RunFile& extra : extraOutputFiles(options.outputs, reports)) outputs.push_back(std::move(extra));
-  std::vector<RunInput> inputs;
-  for (std::size_t k = 0; k < progress.logSources.size(); ++k) {
-    inputs.push_back({logFile(progress, k), progress.callerLogs[k]});
-  }
-  inputs.push_back({{RunFile::Role::configFile, std::string(kConfigFileName), {}}, settings.configFile});
-  if (progress.lockFile) {
-    inputs.push_back({{RunFile::Role::lockFile, std::string(kLockFileName), {}}, progress.lockFile});
-  }
-  refuseOutputsOverInputs(outputs, inputs, progress);
+  refuseOutputsOverInputs(outputs, runInputs(progress, settings), progress);
 
   const BulletinFigures figures = computeBulletinFigures(reports, tallies);
   if (options.noReports) {
