@@ -59,7 +59,6 @@ void HistoryCounter::countOtherNode(int node) {
 }
 
 void HistoryCounter::add(const ScanHistory& later, const DayCounts& laterDays) {
-  for (const auto& [day, calls] : later.byDay) addDayCalls(history_->byDay, day, calls);
   history_->noRealDay += later.noRealDay;
   for (std::size_t d = 0; d < 7; ++d) {
     for (std::size_t h = 0; h < 24; ++h) history_->byWeekdayHour[d][h] += later.byWeekdayHour[d][h];

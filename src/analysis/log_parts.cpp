@@ -146,10 +146,6 @@ int partThreads(const ScanPlan& plan, std::uint64_t length) {
   return threads;
 }
 
-void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int threads) {
-  scanLogsInParts({&log}, into, listener, threads, [](std::size_t) {}, [](std::size_t) {});
-}
-
 void scanLogsInParts(const std::vector<ItemReader*>& logs, ScanInto& into, ScanListener* listener, int threads,
                      const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& after) {
   // Each log is cut into parts up to its last line start (none for a log

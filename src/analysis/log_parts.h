@@ -19,15 +19,12 @@ namespace calloscn {
 // as many as plan.threads, the processors and kMostScanThreads allow.
 int partThreads(const ScanPlan& plan, std::uint64_t length);
 
-// Scans log (open, not read yet) into `into` with up to `threads` threads
-// besides the calling one, which adds up the parts, tells the listener of
-// the progress and reads what is not plain. Throws as the one reader would,
-// after the counts and the progress have been brought to where it would
-// have thrown.
-void scanLogInParts(ItemReader& log, ScanInto& into, ScanListener* listener, int threads);
-
-// The same for several logs (each open, read in place), one after the
-// other as if each were scanned alone: the threads scan the parts of every
+// Scans logs (each open, read in place, not read yet) into `into` with up to
+// `threads` threads besides the calling one, which adds up the parts, tells
+// the listener of the progress and reads what is not plain. Throws as one
+// reader would, after the counts and the progress have been brought to
+// where it would have thrown. The logs are read one after the other as if
+// each were scanned alone: the threads scan the parts of every
 // log, those of the later ones while an earlier one is added up, so that
 // many small logs are scanned as fast as one large one. before(k) and
 // after(k) are called as the reading of logs[k] begins and ends.
