@@ -565,16 +565,12 @@ std::vector<std::optional<LinePlace>> placesAt(int fd, const std::vector<off_t>&
   return finder.take();
 }
 
-// The line that holds the byte at `target`, and its text (see LinePlace).
-std::optional<LinePlace> placeAt(int fd, off_t target) { return placesAt(fd, {target}).front(); }
-
 }  // namespace
 
 std::optional<LinePlace> ItemReader::placeOf(const char* at) const {
   const std::optional<std::uint64_t> offset = offsetOf(at);
   if (!offset) return std::nullopt;
-  if (state_->decoder) return placesOf({*offset}).front();
-  return placeAt(state_->fd, static_cast<off_t>(*offset));
+  return placesOf({*offset}).front();
 }
 
 std::optional<std::uint64_t> ItemReader::offsetOf(const char* at) const {
@@ -608,8 +604,7 @@ std::vector<std::optional<LinePlace>> ItemReader::placesOf(const std::vector<std
 std::optional<LinePlace> ItemReader::placeOfRefusedItem() const {
   const State& s = *state_;
   if (s.fd < 0 || s.refusedItemStart < 0) return std::nullopt;
-  if (s.decoder) return placesOf({static_cast<std::uint64_t>(s.refusedItemStart)}).front();
-  return placeAt(s.fd, s.refusedItemStart);
+  return placesOf({static_cast<std::uint64_t>(s.refusedItemStart)}).front();
 }
 
 std::uint64_t ItemReader::settledOffset() {
