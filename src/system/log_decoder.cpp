@@ -320,18 +320,25 @@ struct LogDecoder::State {
     throw LogDecodeError(site, member, errorText(a));
   }
 
+  // The first bytes of a file that can be read at any offset.
+  std::size_t readHead(unsigned char (&headBytes)[kHeadSize]) const {
+    std::size_t got = 0;
+    while (got < kHeadSize) {
+      const ssize_t n = preadAt(fd, headBytes + got, kHeadSize - got, static_cast<off_t>(got));
+      if (n < 0) throw RunError(kPathFileAccessError, decoder_site::open, errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
   // Recognises the file by its first bytes; see LogDecoder::LogDecoder.
   void recognise() {
     unsigned char headBytes[kHeadSize];
     const unsigned char* head = headBytes;
     std::size_t got = 0;
     if (seekable) {
-      while (got < kHeadSize) {
-        const ssize_t n = preadAt(fd, headBytes + got, kHeadSize - got, static_cast<off_t>(got));
-        if (n < 0) throw RunError(kPathFileAccessError, decoder_site::open, errno);
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-      }
+      got = readHead(headBytes);
     } else {
       wake = ::eventfd(0, EFD_CLOEXEC);
       if (wake < 0) throw RunError(kPathFileAccessError, decoder_site::open, errno);
@@ -361,14 +368,7 @@ struct LogDecoder::State {
     if (!unopened) return;
     unopened = false;
     unsigned char headBytes[kHeadSize];
-    std::size_t got = 0;
-    while (got < kHeadSize) {
-      const ssize_t n = preadAt(fd, headBytes + got, kHeadSize - got, static_cast<off_t>(got));
-      if (n < 0) throw RunError(kPathFileAccessError, decoder_site::open, errno);
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    openOuter(headBytes, got);
+    openOuter(headBytes, readHead(headBytes));
   }
 
   // Opens libarchive on the file whose first bytes are head.
