@@ -81,7 +81,7 @@ class LogsScan {
   // first is read: a missing one ends the run before anything is counted.
   // Returns the files' identities.
   std::vector<FileIdentity> open() {
-    listener_.readingLog(shownName(sources_.front()));
+    listener_.readingLog(namedRead(0).name());
     std::vector<FileIdentity> identities;
     for (inHand_ = 0; inHand_ < sources_.size(); ++inHand_) {
       auto& log = readers_.emplace_back(std::make_unique<ItemReader>());
@@ -119,9 +119,6 @@ class LogsScan {
       if (requests_.decodeFault) *requests_.decodeFault = {error.member, error.reason};
       failed(&error);
       throw;
-    } catch (const EntryStop&) {
-      failed(nullptr);
-      throw;
     } catch (const RunError& error) {
       // A failure report is printed where the progress display left the cursor.
       failed(&error);
@@ -137,10 +134,6 @@ class LogsScan {
   }
 
  private:
-  static std::string shownName(const LogSource& named) {
-    return named.standardInput ? std::string("standard input") : named.path;
-  }
-
   bool plainInPlace(std::size_t k) {
     if (!readers_[k]->inPlace()) return false;
     return LogDecoder(readers_[k]->descriptor(), true).kind() == LogKind::plain;
