@@ -45,14 +45,6 @@ std::optional<std::string> mapped(std::string_view configured) {
   }
 }
 
-std::string plainlyMapped(std::string_view configured) {
-  std::string out(withoutDrive(configured));
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
 std::string absoluteDirectoryOf(const std::string& host) {
   const std::size_t slash = host.rfind('/');
   if (slash == std::string::npos) return currentDirectory();

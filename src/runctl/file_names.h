@@ -32,9 +32,6 @@ std::string hostShown(std::string_view name);
 // The path as hostPath maps it, or nothing where it does not map.
 std::optional<std::string> mapped(std::string_view configured);
 
-// The configured path as it reads on this machine before any name is
-// looked up: the drive prefix dropped, "\" turned into "/".
-std::string plainlyMapped(std::string_view configured);
 
 // The directory a host path lies in, as an absolute path.
 std::string absoluteDirectoryOf(const std::string& host);

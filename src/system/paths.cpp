@@ -157,6 +157,14 @@ std::string_view withoutDrive(std::string_view configured) {
   return configured;
 }
 
+std::string plainlyMapped(std::string_view configured) {
+  std::string out(withoutDrive(configured));
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
 std::optional<std::size_t> forbiddenCharacterAt(std::string_view configured) {
   for (std::size_t i = 0; i < configured.size(); ++i) {
     const auto c = static_cast<unsigned char>(configured[i]);

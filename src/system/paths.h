@@ -23,6 +23,10 @@ std::string missingDirectory(std::string_view configured);
 // The configured path without its drive prefix ("C:"), if it has one.
 std::string_view withoutDrive(std::string_view configured);
 
+// The configured path as it reads on this machine before any name is
+// looked up: the drive prefix dropped, "\" turned into "/".
+std::string plainlyMapped(std::string_view configured);
+
 // The place of the first character that hostPath refuses with RunError 64;
 // nothing when the configured path holds none.
 std::optional<std::size_t> forbiddenCharacterAt(std::string_view configured);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -284,8 +283,7 @@ std::optional<PlantedLink> TextWriter::plantedLinkFor(std::string_view path) {
     // Where the kernel itself refuses to follow a planted link, the
     // mapping stops at it (it looks for the next name in the link's
     // directory): the link is then looked for along the path as written.
-    host = withoutDrive(path);
-    std::replace(host.begin(), host.end(), '\\', '/');
+    host = plainlyMapped(path);
   }
   return plantedLinkOn(std::move(host));
 }
