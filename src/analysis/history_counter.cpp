@@ -6,16 +6,6 @@
 
 namespace calloscn {
 
-namespace {
-
-// The weekday of a day of the calendar: 1 January 1970 was a Thursday.
-constexpr int calendarWeekdayOf(CalendarDay day) {
-  const std::int64_t sinceThursday = dayNumberOf(day) + 4;
-  return static_cast<int>((sinceThursday % 7 + 7) % 7);
-}
-
-}  // namespace
-
 constinit const std::array<std::array<MonthOfPiece, 12>, 100> kMonthsOfPieces = [] {
   std::array<std::array<MonthOfPiece, 12>, 100> t{};
   for (int piece = 0; piece <= 99; ++piece) {
@@ -24,7 +14,7 @@ constinit const std::array<std::array<MonthOfPiece, 12>, 100> kMonthsOfPieces = 
       MonthOfPiece& m = t[static_cast<std::size_t>(piece)][static_cast<std::size_t>(month - 1)];
       m.dayZeroSlot = daySlotOf(month, 0, piece);
       m.days = static_cast<std::uint8_t>(daysInMonth(year, month));
-      m.dayZeroWeekday = static_cast<std::uint8_t>((calendarWeekdayOf(calendarDayOf(year, month, 1)) + 6) % 7);
+      m.dayZeroWeekday = static_cast<std::uint8_t>(weekdayOfWholeDate(month, 0, year));
     }
   }
   return t;

@@ -21,31 +21,13 @@ double floorOf(double x) { return std::floor(x); }
 
 float yearOfPiece(double piece) { return single(piece + centuryOfYearPiece(piece)); }
 
-namespace {
-constexpr int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// weekdayOfWholeDate's arithmetic, constexpr so that the table below is
-// made when the program is compiled.
-constexpr int weekdayOfDate(int month, int day, int year) {
-  const int adjustedMonth = month > 2 ? month - 2 : month + 10;
-  const int adjustedYear = month > 2 ? year : year - 1;
-  const int century = floorDiv(adjustedYear, 100);
-  const int yearInCentury = adjustedYear - 100 * century;
-  const int sum = floorDiv(13 * adjustedMonth - 1, 5) + day + yearInCentury + floorDiv(yearInCentury, 4) +
-                  (floorDiv(century, 4) - century - century) + 77;
-  return sum - 7 * floorDiv(sum, 7);
-}
-}  // namespace
-
-int weekdayOfWholeDate(int month, int day, int year) { return weekdayOfDate(month, day, year); }
-
 constinit const std::array<std::array<std::uint8_t, 100>, 100> kMonthStartWeekdays = [] {
   std::array<std::array<std::uint8_t, 100>, 100> t{};
   for (int month = 1; month <= 99; ++month) {
     for (int piece = 0; piece <= 99; ++piece) {
       const int year = centuryOfYearPiece(piece) + piece;
       t[static_cast<std::size_t>(month)][static_cast<std::size_t>(piece)] =
-          static_cast<std::uint8_t>(weekdayOfDate(month, 0, year));
+          static_cast<std::uint8_t>(weekdayOfWholeDate(month, 0, year));
     }
   }
   return t;

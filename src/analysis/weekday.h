@@ -19,8 +19,18 @@ Weekday weekdayOf(float month, float day, float year);
 
 // The same for a date of whole numbers, in integer arithmetic, which gives
 // exactly the single-precision result since every step stays a whole
-// number; returns the weekday 0 ... 6.
-int weekdayOfWholeDate(int month, int day, int year);
+// number; returns the weekday 0 ... 6. constexpr, so that the tables of
+// weekdays are made when the program is compiled.
+constexpr int weekdayOfWholeDate(int month, int day, int year) {
+  const auto floorDiv = [](int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  const int adjustedMonth = month > 2 ? month - 2 : month + 10;
+  const int adjustedYear = month > 2 ? year : year - 1;
+  const int century = floorDiv(adjustedYear, 100);
+  const int yearInCentury = adjustedYear - 100 * century;
+  const int sum = floorDiv(13 * adjustedMonth - 1, 5) + day + yearInCentury + floorDiv(yearInCentury, 4) +
+                  (floorDiv(century, 4) - century - century) + 77;
+  return sum - 7 * floorDiv(sum, 7);
+}
 
 // The century of a two-character year piece read as a number: 2000 for
 // 0 ... 68, so that 00 ... 68 are 2000 ... 2068, and 1900 for any other
