@@ -242,17 +242,11 @@ std::string nameText(std::string_view name) {
   return std::string(name);
 }
 
-std::string dateText(const std::optional<JsonDate>& date) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-  return text;
-}
-
 std::string windowText(const std::optional<JsonWindow>& window) {
   if (!window || (!window->since && !window->until)) return "every date";
-  if (window->since && window->until) return dateText(window->since) + " to " + dateText(window->until);
-  if (window->since) return "from " + dateText(window->since) + " on";
-  return "up to " + dateText(window->until);
+  if (window->since && window->until) return window->since->text() + " to " + window->until->text();
+  if (window->since) return "from " + window->since->text() + " on";
+  return "up to " + window->until->text();
 }
 
 // A speed's exact value: a whole rate as a whole number (115200), else the
@@ -369,8 +363,8 @@ struct Figure {
 
 void addFacts(Dictionary* page, const Tallies& tallies, const PageFacts& facts) {
   set(page, "WINDOW", windowText(facts.window));
-  set(page, "FIRST_DATE", facts.firstDate ? dateText(facts.firstDate) : "no entry was dated");
-  set(page, "LAST_DATE", facts.lastDate ? dateText(facts.lastDate) : "no entry was dated");
+  set(page, "FIRST_DATE", facts.firstDate ? facts.firstDate->text() : "no entry was dated");
+  set(page, "LAST_DATE", facts.lastDate ? facts.lastDate->text() : "no entry was dated");
   set(page, "ENTRIES_READ", count(facts.entriesRead));
   std::int64_t byHour = 0;
   for (std::int64_t calls : tallies.callsByHour) byHour += calls;

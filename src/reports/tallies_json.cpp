@@ -20,6 +20,12 @@
 
 namespace calloscn {
 
+std::string JsonDate::text() const {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
 namespace {
 
 // Members keep the order they are added in, which is the documented order.
@@ -53,9 +59,7 @@ std::string nameText(std::string_view name) { return utf8CodePoints(name) ? std:
 
 Json dateValue(const std::optional<JsonDate>& date) {
   if (!date) return nullptr;
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-  return text;
+  return date->text();
 }
 
 // A single's exact value. A whole rate is written as a whole number, as the

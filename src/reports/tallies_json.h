@@ -26,6 +26,9 @@ struct JsonDate {
   int year = 0;   // four digits: 1969 ... 2068 for an entry's date
   int month = 0;  // 1 ... 12
   int day = 0;    // 1 ... 31
+
+  // As the options write a date: YYYY-MM-DD.
+  std::string text() const;
 };
 
 // The window of dates the run counted; an open end counts every date on
