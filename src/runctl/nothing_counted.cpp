@@ -34,9 +34,9 @@ std::string nothingCountedNote(const std::vector<LogRead>& logs, const EntriesFo
   std::string text;
   for (const LogRead& read : logs) {
     if (read.memberIsArchive) {
-      text += "calloscn: " + shown(read.name(), glyphs) + ": an archive inside an archive is not opened\n";
+      text += "calloscn: " + logReadName(read, glyphs) + ": an archive inside an archive is not opened\n";
     } else if (several && read.entriesRead == 0) {
-      text += "calloscn: " + shown(read.name(), glyphs) + ": holds no caller entry\n";
+      text += "calloscn: " + logReadName(read, glyphs) + ": holds no caller entry\n";
     }
   }
   const std::string log = several ? "the " + std::to_string(logs.size()) + " logs read"

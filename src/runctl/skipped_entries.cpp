@@ -23,7 +23,7 @@ namespace calloscn {
 //   calloscn: CALLERS.LOG: 5 more entries left out, 25 in all
 std::string skippedEntriesText(const std::vector<LogRead>& logs, int nodeCount, const LeftOutEntries& leftOut,
                                const GlyphTable& glyphs) {
-  const auto nameOf = [&](std::size_t k) { return k < logs.size() ? shown(logs[k].name(), glyphs) : std::string(); };
+  const auto nameOf = [&](std::size_t k) { return k < logs.size() ? logReadName(logs[k], glyphs) : std::string(); };
   std::string text;
   const std::size_t listed = std::min(leftOut.bad.size(), kListedBadEntries);
   for (std::size_t k = 0; k < listed; ++k) {
