@@ -38,8 +38,6 @@ BarChart barChart(const std::vector<ChartValue>& values) {
   chart.height = kChartHeight;
   chart.plotLeft = kPlotLeft;
   chart.plotRight = kPlotRight;
-  chart.plotTop = kPlotTop;
-  chart.baseline = kBaseline;
   chart.labelY = kLabelY;
 
   std::int64_t largest = 0;

@@ -29,7 +29,7 @@ struct ChartGridLine {
 
 struct BarChart {
   double width = 0, height = 0;  // the viewBox
-  double plotLeft = 0, plotRight = 0, plotTop = 0, baseline = 0;
+  double plotLeft = 0, plotRight = 0;
   double labelY = 0;  // the baseline of the labels under the bars
   std::vector<ChartBar> bars;
   std::vector<ChartGridLine> grid;  // 0 first, up to the top of the plot
