@@ -195,17 +195,23 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // write one ends the run as the colour bulletin's own would.
   // Asked only with --json or --html, which have the scan note what it
   // sees.
-  const auto jsonFacts = [&] {
+  // What both tell beyond the counts; the JSON tallies also list the logs
+  // and the entries left out.
+  const auto runFacts = [&] {
     RunFacts facts = jsonRunFacts(tallies, *seen, history);
     facts.window = jsonWindowOf(options);
-    facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
-    facts.skipped = jsonSkippedOf(filtering.leftOut, facts.logs ? &progress.logs : nullptr);
     facts.outsideWindow = filtering.leftOut.outsideWindow;
     facts.leftOutAsBad = filtering.leftOut.badEntries;
     return facts;
   };
+  const auto jsonFacts = [&] {
+    RunFacts facts = runFacts();
+    facts.logs = jsonLogsOf(progress.logs, progress.logsNamed);
+    facts.skipped = jsonSkippedOf(filtering.leftOut, facts.logs ? &progress.logs : nullptr);
+    return facts;
+  };
   const auto pageFacts = [&] {
-    const RunFacts json = jsonFacts();
+    RunFacts json = runFacts();
     PageFacts facts;
     facts.version = json.version;
     facts.window = json.window;
@@ -217,7 +223,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     facts.speedsSeen = json.speedsSeen;
     for (const LogRead& read : logsNamed(progress)) facts.logsRead.push_back(read.name());
     facts.runTime = localTimeText(runStarted);
-    facts.history = history;
+    facts.history = std::move(json.history);
     facts.colourBulletin = colourBulletinText(reports, figures, tallies);
     return facts;
   };
