@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/pc_colours.h"
+#include "text/pc_colours.h"
 #include "text/number_forms.h"
 #include "system/run_error.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/pc_colours.h"
+#include "text/pc_colours.h"
 
 // Only the cells that changed since the last screen are drawn, in the
 // terminal's character set, with colours as SGR sequences. The renderer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/pc_colours.h"
+
 // The bulletin is read as a PC's ANSI screen reads it, the way its picture
 // is drawn (bulletin_picture.cpp): CR goes back to the row's first column,
 // LF down a row, and a character written in the 80th column moves the
@@ -18,15 +20,11 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// The PC colour of ANSI colours 30 ... 37 (black, red, green, yellow, blue,
-// magenta, cyan, white): the PC numbers them blue first.
-constexpr std::uint8_t kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 struct Pen {
   std::uint8_t ansi = 7;  // 0 ... 7, as in 30 ... 37
   bool bold = false;
 
-  std::uint8_t colour() const { return static_cast<std::uint8_t>(kPcColourOfAnsi[ansi] + (bold ? 8 : 0)); }
+  std::uint8_t colour() const { return static_cast<std::uint8_t>(pcColourOfAnsi(ansi) + (bold ? 8 : 0)); }
 
   // The parameters of one ESC [ ... m, "" being 0.
   void apply(std::string_view parameters) {
