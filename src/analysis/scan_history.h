@@ -41,4 +41,23 @@ struct ScanHistory {
   std::int64_t nodeBelowOne = 0;     // node 0 and below
 };
 
+// The calls of every month from the first to the last of the days, those
+// of no call too: month is year * 100 + month, as a CalendarDay / 100.
+struct MonthCalls {
+  int month;
+  std::int64_t calls;
+};
+inline std::vector<MonthCalls> callsByMonth(const DayCalls& days) {
+  std::vector<MonthCalls> months;
+  if (days.empty()) return months;
+  const int last = days.back().first / 100;
+  auto day = days.begin();
+  for (int month = days.front().first / 100; month <= last; month = month % 100 == 12 ? month + 89 : month + 1) {
+    std::int64_t calls = 0;
+    for (; day != days.end() && day->first / 100 == month; ++day) calls += day->second;
+    months.push_back({month, calls});
+  }
+  return months;
+}
+
 }  // namespace calloscn

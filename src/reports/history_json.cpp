@@ -24,9 +24,6 @@ void putDigits(char* out, int value, int width) {
   for (int k = width - 1; k >= 0; --k, value /= 10) out[k] = static_cast<char>('0' + value % 10);
 }
 
-// The next month of year * 100 + month.
-constexpr int nextMonth(int month) { return month % 100 == 12 ? month + 89 : month + 1; }
-
 // Puts the text in a buffer of its own and appends the buffer to the
 // file's text whenever it may not hold another piece.
 class Writer {
@@ -121,17 +118,10 @@ struct MonthText {
 void putMonths(Writer& out, const ScanHistory& history) {
   out.openArray("calls_by_month");
   bool empty = true;
-  if (!history.byDay.empty()) {
-    const int first = history.byDay.begin()->first / 100;  // year * 100 + month
-    const int last = history.byDay.rbegin()->first / 100;
-    auto day = history.byDay.begin();
-    MonthText text;
-    for (int month = first; month <= last; month = nextMonth(month)) {
-      std::int64_t calls = 0;
-      for (; day != history.byDay.end() && day->first / 100 == month; ++day) calls += day->second;
-      out.callsObject(empty, "month", text.of(month), calls);
-      empty = false;
-    }
+  MonthText text;
+  for (const MonthCalls& month : callsByMonth(history.byDay)) {
+    out.callsObject(empty, "month", text.of(month.month), month.calls);
+    empty = false;
   }
   out.closeArray(empty);
 }

@@ -511,25 +511,14 @@ void addMonths(Dictionary* page, const ScanHistory& history) {
   std::vector<ChartValue> values;
   std::vector<std::string> names;
   std::int64_t total = 0;
-  if (!history.byDay.empty()) {
-    const CalendarDay first = history.byDay.begin()->first;
-    const CalendarDay last = history.byDay.rbegin()->first;
-    int year = first / 10000;
-    int month = first / 100 % 100;
-    auto day = history.byDay.begin();
-    while (year * 100 + month <= last / 100) {
-      std::int64_t calls = 0;
-      for (; day != history.byDay.end() && day->first / 100 == year * 100 + month; ++day) calls += day->second;
-      char label[32];  // room for any int, as the compiler counts
-      std::snprintf(label, sizeof label, "%04d-%02d", year, month);
-      values.push_back({label, calls});
-      names.push_back(std::string(kMonthNames[month - 1]) + " " + std::to_string(year));
-      total += calls;
-      if (++month > 12) {
-        month = 1;
-        ++year;
-      }
-    }
+  for (const auto [yearMonth, calls] : callsByMonth(history.byDay)) {
+    const int year = yearMonth / 100;
+    const int month = yearMonth % 100;
+    char label[32];  // room for any int, as the compiler counts
+    std::snprintf(label, sizeof label, "%04d-%02d", year, month);
+    values.push_back({label, calls});
+    names.push_back(std::string(kMonthNames[month - 1]) + " " + std::to_string(year));
+    total += calls;
   }
   f.note("Calls in every month from the first to the last of the entries counted. Entries whose date names no "
          "day of the calendar: " + count(history.noRealDay) + ".");
