@@ -140,6 +140,15 @@ struct ItemReader::State {
   // Takes the open descriptor fd of a file that st describes.
   void adopt(int fd, const struct stat& st);
 
+  // Reading starts at the stream's first byte, nothing read or refused yet.
+  void startStream() {
+    pos = len = 0;
+    bytesRead = bufferOffset = 0;
+    refusedItemStart = -1;
+    lastNumber = {};
+    atEndOfFile = lineEndPending = tailPending = false;
+  }
+
   // The decoder's next block; false at the log's end.
   bool refillFromDecoder() {
     // The block before the current one is no longer valid after the
@@ -405,20 +414,14 @@ void ItemReader::openStandardInput() {
 }
 
 void ItemReader::State::adopt(int descriptor, const struct stat& st) {
-  State& s = *this;
-  const int fd = descriptor;
-  s.fd = fd;
-  s.data = s.buffer.get();
-  s.pos = s.len = 0;
-  s.bytesRead = s.bufferOffset = 0;
-  s.regularFile = S_ISREG(st.st_mode);
-  s.decoder = nullptr;
-  s.refusedItemStart = -1;
-  s.lastNumber = {};
-  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
-  s.registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
-  s.identity = {st.st_dev, st.st_ino};
-  s.lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
+  fd = descriptor;
+  data = buffer.get();
+  regularFile = S_ISREG(st.st_mode);
+  decoder = nullptr;
+  startStream();
+  registryTicket = file_registry::add({st.st_dev, st.st_ino, {}});
+  identity = {st.st_dev, st.st_ino};
+  lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
 }
 
 bool ItemReader::atEnd() {
@@ -634,12 +637,10 @@ void ItemReader::decodeWith(LogDecoder& decoder) {
   if (s.fd < 0) throw RunError(kBadFileNameOrNumber, reader_site::open);
   s.decoder = &decoder;
   s.data = nullptr;
+  s.startStream();
   s.previousData = nullptr;
-  s.pos = s.len = s.previousLen = 0;
-  s.bytesRead = s.bufferOffset = s.previousOffset = 0;
-  s.refusedItemStart = -1;
-  s.lastNumber = {};
-  s.atEndOfFile = s.lineEndPending = s.tailPending = false;
+  s.previousLen = 0;
+  s.previousOffset = 0;
   s.finder = PlaceFinder{};
   s.watched.clear();
   s.found.clear();
