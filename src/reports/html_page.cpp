@@ -362,16 +362,16 @@ struct Figure {
 };
 
 void addFacts(Dictionary* page, const Tallies& tallies, const PageFacts& facts) {
-  set(page, "WINDOW", windowText(facts.window));
-  set(page, "FIRST_DATE", facts.firstDate ? facts.firstDate->text() : "no entry was dated");
-  set(page, "LAST_DATE", facts.lastDate ? facts.lastDate->text() : "no entry was dated");
-  set(page, "ENTRIES_READ", count(facts.entriesRead));
+  set(page, "WINDOW", windowText(facts.run.window));
+  set(page, "FIRST_DATE", facts.run.firstDate ? facts.run.firstDate->text() : "no entry was dated");
+  set(page, "LAST_DATE", facts.run.lastDate ? facts.run.lastDate->text() : "no entry was dated");
+  set(page, "ENTRIES_READ", count(facts.run.entriesRead));
   std::int64_t byHour = 0;
   for (std::int64_t calls : tallies.callsByHour) byHour += calls;
   set(page, "COUNTED_BY_HOUR", count(byHour));
   set(page, "ACCEPTED", count(tallies.acceptedCalls));
-  set(page, "OUTSIDE_WINDOW", count(facts.outsideWindow));
-  set(page, "LEFT_OUT_AS_BAD", count(facts.leftOutAsBad));
+  set(page, "OUTSIDE_WINDOW", count(facts.run.outsideWindow));
+  set(page, "LEFT_OUT_AS_BAD", count(facts.run.leftOutAsBad));
   if (facts.logsRead.empty()) {
     page->ShowSection("NO_LOGS");
   } else {
@@ -490,7 +490,7 @@ void addSpeeds(Dictionary* page, const ReportSettings& settings, const Tallies& 
   }
   {
     Figure f(page, "speeds", "Every speed seen");
-    std::vector<JsonSpeedSeen> seen = facts.speedsSeen;
+    std::vector<JsonSpeedSeen> seen = facts.run.speedsSeen;
     std::sort(seen.begin(), seen.end(), [](const JsonSpeedSeen& a, const JsonSpeedSeen& b) { return a.rate < b.rate; });
     std::vector<ChartValue> values;
     std::int64_t total = 0;
@@ -551,15 +551,15 @@ void addNodes(Dictionary* page, const ScanHistory& history) {
 std::string htmlPage(const ReportSettings& settings, const Tallies& tallies, const PageFacts& facts) {
   Dictionary page("page");
   set(&page, "BOARD", screenText(settings.bbsName));
-  set(&page, "VERSION", facts.version);
+  set(&page, "VERSION", facts.run.version);
   addFacts(&page, tallies, facts);
   addScreen(&page, settings, facts);
   addHours(&page, tallies);
   addWeekdays(&page, tallies);
-  addWeekdayHours(&page, facts.history);
+  addWeekdayHours(&page, facts.run.history);
   addSpeeds(&page, settings, tallies, facts);
-  addMonths(&page, facts.history);
-  addNodes(&page, facts.history);
+  addMonths(&page, facts.run.history);
+  addNodes(&page, facts.run.history);
   std::string text;
   if (!pageTemplates().ExpandNoLoad(std::string(kTemplateKey), ctemplate::STRIP_BLANK_LINES, &page, nullptr, &text)) {
     throw std::logic_error("the web page's template does not expand");

@@ -19,16 +19,13 @@ namespace calloscn {
 
 // Everything the page shows besides the tallies and the settings.
 struct PageFacts {
-  std::string version;                     // the program's version, as --version prints it
-  std::optional<JsonWindow> window;        // nothing: every date was counted
-  std::optional<JsonDate> firstDate, lastDate;  // nothing: no entry was dated
-  std::int64_t entriesRead = 0, outsideWindow = 0, leftOutAsBad = 0;
-  std::vector<JsonSpeedSeen> speedsSeen;   // every speed met, with its calls, in any order
+  // What the JSON tallies tell too; the page shows neither their entries
+  // left out nor their logs.
+  RunFacts run;
   // The logs read, by the names the lines give them ("CALLERS.LOG",
   // "OLD.ZIP(A.LOG)", "standard input"): UTF-8, or else code page 437.
   std::vector<std::string> logsRead;
   std::string runTime;                     // local time with its offset, "2026-12-26 04:30:12 +0100"
-  ScanHistory history;
   std::string colourBulletin;              // the colour bulletin's exact bytes, as written
 };
 

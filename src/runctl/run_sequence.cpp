@@ -194,8 +194,7 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
   // appears and the screen is that of a run without them; a failure to
   // write one ends the run as the colour bulletin's own would.
   // Asked only with --json or --html, which have the scan note what it
-  // sees.
-  // What both tell beyond the counts; the JSON tallies also list the logs
+  // sees: what both tell beyond the counts, the JSON tallies also the logs
   // and the entries left out.
   const auto runFacts = [&] {
     RunFacts facts = jsonRunFacts(tallies, *seen, history);
@@ -211,19 +210,10 @@ void runArmed(const Settings& settings, const RunOptions& options, Console& con,
     return facts;
   };
   const auto pageFacts = [&] {
-    RunFacts json = runFacts();
     PageFacts facts;
-    facts.version = json.version;
-    facts.window = json.window;
-    facts.firstDate = json.firstDate;
-    facts.lastDate = json.lastDate;
-    facts.entriesRead = json.entriesRead;
-    facts.outsideWindow = json.outsideWindow;
-    facts.leftOutAsBad = json.leftOutAsBad;
-    facts.speedsSeen = json.speedsSeen;
+    facts.run = runFacts();
     for (const LogRead& read : logsNamed(progress)) facts.logsRead.push_back(read.name());
     facts.runTime = localTimeText(runStarted);
-    facts.history = std::move(json.history);
     facts.colourBulletin = colourBulletinText(reports, figures, tallies);
     return facts;
   };

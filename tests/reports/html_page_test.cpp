@@ -54,23 +54,23 @@ Tallies fixedTallies() {
 
 PageFacts fixedFacts(const ReportSettings& settings, const Tallies& tallies) {
   PageFacts facts;
-  facts.version = "1.0.0";
-  facts.window = JsonWindow{JsonDate{1999, 12, 1}, JsonDate{2000, 3, 31}};
-  facts.firstDate = JsonDate{1999, 12, 30};
-  facts.lastDate = JsonDate{2000, 3, 2};
-  facts.entriesRead = 17;
-  facts.outsideWindow = 4;
-  facts.leftOutAsBad = 2;
-  facts.speedsSeen = {{2400, 5}, {300, 3}, {14400, 2}, {1200.5f, 1}};
+  facts.run.version = "1.0.0";
+  facts.run.window = JsonWindow{JsonDate{1999, 12, 1}, JsonDate{2000, 3, 31}};
+  facts.run.firstDate = JsonDate{1999, 12, 30};
+  facts.run.lastDate = JsonDate{2000, 3, 2};
+  facts.run.entriesRead = 17;
+  facts.run.outsideWindow = 4;
+  facts.run.leftOutAsBad = 2;
+  facts.run.speedsSeen = {{2400, 5}, {300, 3}, {14400, 2}, {1200.5f, 1}};
   facts.logsRead = {"CALLERS.LOG", "OLD.ZIP(A.LOG)", "standard input"};
   facts.runTime = "2026-12-26 04:30:12 +0100";
-  facts.history.byDay = {{19991230, 1}, {20000229, 2}, {20000302, 4}};
-  facts.history.noRealDay = 3;
-  facts.history.byWeekdayHour[0][19] = 2;
-  facts.history.byWeekdayHour[2][0] = 1;
-  facts.history.byWeekdayHour[6][23] = 4;
-  facts.history.byNode = {5, 0, 2};
-  facts.history.nodeBelowOne = 1;
+  facts.run.history.byDay = {{19991230, 1}, {20000229, 2}, {20000302, 4}};
+  facts.run.history.noRealDay = 3;
+  facts.run.history.byWeekdayHour[0][19] = 2;
+  facts.run.history.byWeekdayHour[2][0] = 1;
+  facts.run.history.byWeekdayHour[6][23] = 4;
+  facts.run.history.byNode = {5, 0, 2};
+  facts.run.history.nodeBelowOne = 1;
   facts.colourBulletin = colourBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
   return facts;
 }
@@ -355,7 +355,7 @@ TEST(HtmlPage, EmptyBoardHasEmptyTables) {
   settings.bbsName = "Quiet";
   const Tallies tallies;
   PageFacts facts;
-  facts.version = "1.0.0";
+  facts.run.version = "1.0.0";
   facts.colourBulletin = colourBulletinText(settings, computeBulletinFigures(settings, tallies), tallies);
   const std::string page = htmlPage(settings, tallies, facts);
   EXPECT_NE(page.find("<dt>First date</dt><dd>no entry was dated</dd>"), std::string::npos);
